@@ -4,7 +4,10 @@
 #include "params/access_page.h"
 #include "params/connection_page.h"
 #include "params/holiday_page.h"
+#include "params/pulse_limits_page.h"
+#include "params/readings_page.h"
 #include "params/schedule_page.h"
+#include "params/tariff_control_page.h"
 #include "params/time_page.h"
 
 #include <QComboBox>
@@ -64,7 +67,7 @@ const std::vector<PageRow>& pageTable() {
            pageAction<TimePage>([](TimePage& page) { page.ComboBox8->setCurrentIndex(0); })},
           {StartUp::PortSettings,
            pageAction<TimePage>([](TimePage& page) { page.ComboBox1->setCurrentIndex(0); })}}},
-        {"TabSheet5", "Показания", ReadOnly, {}},
+        {"TabSheet5", "Показания", ReadOnly, build<ReadingsPage>()},
         {"TabSheet1",
          "Тарифное расписание",
          All,
@@ -81,9 +84,9 @@ const std::vector<PageRow>& pageTable() {
          fileAction<HolidayPage>(loadHolidayFile),
          fileAction<HolidayPage>(saveHolidayFile),
          {{StartUp::HolidayFile, folderAction<HolidayPage>(startUpHolidays)}}},
-        {"TabSheet9", "Импульсный выход и лимиты", All, {}},
+        {"TabSheet9", "Импульсный выход и лимиты", All, build<PulseLimitsPage>()},
         {"TabSheet11", "Циклическая индикация", All, {}},
-        {"TabSheet6", "Управление тарифами", {true, true, false, true}, {}},
+        {"TabSheet6", "Управление тарифами", {true, true, false, true}, build<TariffControlPage>()},
         {"TabSheet3", "Сервис", {true, false, true, true}, {}},
         {"TabSheet13", "Максимумы", ReadWrite, {}},
         {"TabSheet12", "Журнал событий", ReadOnly, {}},

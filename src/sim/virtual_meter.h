@@ -96,6 +96,26 @@ public:
     std::uint8_t tariffCount() const { return tariffCount_; }
     void setTariffCount(std::uint8_t count) { tariffCount_ = count; }
 
+    // Pulse output, limits and relay. The limits are kept as the BCD bytes they were sent in;
+    // a per-tariff record is three BCD bytes of kWh and the mode byte written (A5 summing,
+    // 5A recording, anything else off).
+    std::uint8_t pulseFunction() const { return pulseFunction_; }
+    void setPulseFunction(std::uint8_t code) { pulseFunction_ = code; }
+    QByteArray powerLimitBytes() const;
+    void setPowerLimitBytes(const QByteArray& bytes); // RangeError unless 2 bytes
+    QByteArray monthlyLimitBytes() const;
+    void setMonthlyLimitBytes(const QByteArray& bytes); // RangeError unless 2 bytes
+    // Threshold, then flags (cycles in bits 0..3, bit 6 no waiting, bit 7 subtracting).
+    QByteArray powerLimitModeBytes() const;
+    void setPowerLimitModeBytes(const QByteArray& bytes); // RangeError unless 2 bytes
+    QByteArray tariffLimitBytes() const;
+    void setTariffLimitBytes(const QByteArray& bytes); // RangeError unless 16 bytes
+    // A tariff whose limit is on and has been used up reports the state "exceeded"; tariff 1..4.
+    bool tariffLimitExceeded(int tariff) const;
+    void setTariffLimitExceeded(int tariff, bool exceeded);
+    std::uint8_t relayMode() const { return relayMode_; }
+    void setRelayMode(std::uint8_t code) { relayMode_ = code; }
+
     // Replaces the data of one command's reply with these bytes (any length, the CRC follows
     // them), so the program can be shown values the meter itself never produces.
     void setRawReply(std::uint8_t command, const QByteArray& data);
@@ -136,6 +156,19 @@ private:
     // a meter in use.
     void setDefaultReadings();
 
+    bool writePulseFunction(In data, Out reply);
+    bool writePowerLimit(In data, Out reply);
+    bool writeMonthlyLimit(In data, Out reply);
+    bool writePowerLimitMode(In data, Out reply);
+    bool writeTariffLimits(In data, Out reply);
+    bool writeRelayMode(In data, Out reply);
+    bool readPulseFunction(In data, Out reply);
+    bool readPowerLimit(In data, Out reply);
+    bool readMonthlyLimit(In data, Out reply);
+    bool readPowerLimitMode(In data, Out reply);
+    bool readTariffLimits(In data, Out reply);
+    bool readRelayMode(In data, Out reply);
+
     bool isAddressedToMe(std::int32_t address) const;
     static bool isWriteCommand(std::uint8_t code);
     std::uint8_t* scheduleDay(int month, int dayType);
@@ -164,6 +197,19 @@ private:
     std::uint8_t tariffCount_ = 2;
     std::array<std::uint32_t, Tariffs> currentReadings_{};
     std::array<std::array<std::uint32_t, Tariffs>, Months> monthStartReadings_{};
+
+    // A meter as it leaves the works for the demo: 10000 pulses per kWh, 5 kW and 250 kWh a
+    // month, threshold 10 with 3 display cycles subtracting, tariff 1 summing 1500 kWh, tariff 2
+    // recording 800 kWh and exceeded, tariffs 3 and 4 off; the relay follows the limits.
+    std::uint8_t pulseFunction_ = 0x01;
+    std::array<std::uint8_t, 2> powerLimit_{0x05, 0x00};
+    std::array<std::uint8_t, 2> monthlyLimit_{0x02, 0x50};
+    std::array<std::uint8_t, 2> powerLimitMode_{10, 0x83};
+    std::array<std::uint8_t, Tariffs * 4> tariffLimits_{0x00, 0x15, 0x00, 0xA5, 0x00, 0x08,
+                                                        0x00, 0x5A, 0x00, 0x00, 0x00, 0x55,
+                                                        0x00, 0x00, 0x00, 0x55};
+    std::array<bool, Tariffs> tariffExceeded_{false, true, false, false};
+    std::uint8_t relayMode_ = 0x55;
     std::map<std::uint8_t, QByteArray> rawReplies_;
     std::vector<QByteArray> requests_;
 };

@@ -321,8 +321,9 @@ void TestVirtualMeter::silence_data() {
 void TestVirtualMeter::writesItDoesNotKeepAreAcknowledged_data() {
     QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<QByteArray>("reply");
-    QTest::newRow("0x03 with a byte")
-        << withCrc(hex("00003039 03 00")) << withCrc(hex("00003039 03"));
+    // 0x03 (the power limit) is kept now; 0x19 is a write of no setting the meter keeps.
+    QTest::newRow("0x19 with a byte")
+        << withCrc(hex("00003039 19 00")) << withCrc(hex("00003039 19"));
     QTest::newRow("0x1A with no data")
         << withCrc(hex("00000000 1A")) << withCrc(hex("00003039 1A"));
     QTest::newRow("0x70 with four bytes")

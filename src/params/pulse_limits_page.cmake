@@ -1,0 +1,1 @@
+target_sources(orvital_params PRIVATE pulse_limits_page.cpp pulse_limits_page.h)
