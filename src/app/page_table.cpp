@@ -1,6 +1,7 @@
 #include "app/page_table.h"
 
 #include "files/schedule_files.h"
+#include "files/settings_file.h"
 #include "params/access_page.h"
 #include "params/connection_page.h"
 #include "params/holiday_page.h"
@@ -33,6 +34,18 @@ template <class Page, class Action> PageAction folderAction(Action action) {
         action(static_cast<Page&>(page), files.programFolder);
     };
 }
+
+// The settings-file operations, which pick the page's keys by the page's form name.
+PageAction settingsFileAction(void (*action)(MeterPage&, Dialogs&, const QString&)) {
+    return [action](MeterPage& page, const FileContext& files) {
+        action(page, files.dialogs, files.programFolder);
+    };
+}
+
+const StartUpStep SettingsStartUp{StartUp::SettingsFile,
+                                  [](MeterPage& page, const FileContext& files) {
+                                      startUpSettingsPage(page, files.programFolder);
+                                  }};
 
 template <class Page, class Action> PageAction pageAction(Action action) {
     return [action](MeterPage& page, const FileContext&) { action(static_cast<Page&>(page)); };
@@ -84,9 +97,21 @@ const std::vector<PageRow>& pageTable() {
          fileAction<HolidayPage>(loadHolidayFile),
          fileAction<HolidayPage>(saveHolidayFile),
          {{StartUp::HolidayFile, folderAction<HolidayPage>(startUpHolidays)}}},
-        {"TabSheet9", "Импульсный выход и лимиты", All, build<PulseLimitsPage>()},
+        {"TabSheet9",
+         "Импульсный выход и лимиты",
+         All,
+         build<PulseLimitsPage>(),
+         settingsFileAction(loadSettingsPage),
+         settingsFileAction(saveSettingsPage),
+         {SettingsStartUp}},
         {"TabSheet11", "Циклическая индикация", All, {}},
-        {"TabSheet6", "Управление тарифами", {true, true, false, true}, build<TariffControlPage>()},
+        {"TabSheet6",
+         "Управление тарифами",
+         {true, true, false, true},
+         build<TariffControlPage>(),
+         {},
+         settingsFileAction(saveSettingsPage),
+         {SettingsStartUp}},
         {"TabSheet3", "Сервис", {true, false, true, true}, {}},
         {"TabSheet13", "Максимумы", ReadWrite, {}},
         {"TabSheet12", "Журнал событий", ReadOnly, {}},

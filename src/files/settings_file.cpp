@@ -1,51 +1,164 @@
 #include "files/settings_file.h"
 
+#include "base/error.h"
 #include "base/ini_file.h"
+#include "params/pulse_limits_page.h"
+#include "params/tariff_control_page.h"
+#include "widgets/dialogs.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace orvital {
 
+namespace {
+
+constexpr const char* PulseLimits = "TabSheet9";
+constexpr const char* Display = "TabSheet11";
+constexpr const char* TariffControl = "TabSheet6";
+
+} // namespace
+
+// In the order start-up writes them into a new file; a page's keys are saved and loaded in this
+// order too.
 const SettingsFile::Key SettingsFile::Keys[17] = {
-    {"Настройки программы", "Тип счётчика", Kind::Integer, "513", "513"},
-    {"Импульсный выход и лимиты", "Функция выхода", Kind::Integer, "0", "0"},
-    {"Импульсный выход и лимиты", "Лимит мощности", Kind::String, "0000", "0000"},
-    {"Импульсный выход и лимиты", "Лимит энергии за месяц", Kind::String, "0000", "0000"},
-    {"Циклическая индикация параметры", "Тариф 1", Kind::Boolean, "1", "0"},
-    {"Циклическая индикация параметры", "Тариф 2", Kind::Boolean, "0", "0"},
-    {"Циклическая индикация параметры", "Тариф 3", Kind::Boolean, "0", "0"},
-    {"Циклическая индикация параметры", "Тариф 4", Kind::Boolean, "0", "0"},
-    {"Циклическая индикация параметры", "Сумма", Kind::Boolean, "1", "0"},
-    {"Циклическая индикация параметры", "Мощность", Kind::Boolean, "1", "0"},
-    {"Циклическая индикация параметры", "Время", Kind::Boolean, "1", "0"},
-    {"Циклическая индикация параметры", "Дата", Kind::Boolean, "1", "0"},
-    {"Циклическая индикация время индикации", "Нетекущий тариф", Kind::Integer, "10", "0"},
-    {"Циклическая индикация время индикации", "Текущий тариф", Kind::Integer, "10", "0"},
-    {"Циклическая индикация время индикации", "Мощность время и дата", Kind::Integer, "10", "0"},
-    {"Циклическая индикация время индикации", "После нажатия кнопки", Kind::Integer, "10", "0"},
-    {"Управление тарифами", "Количество тарифов", Kind::Integer, "1", "1"},
+    {"Настройки программы", "Тип счётчика", Kind::Integer, "513", "513", nullptr},
+    {"Импульсный выход и лимиты", "Функция выхода", Kind::Integer, "0", "0", PulseLimits},
+    {"Импульсный выход и лимиты", "Лимит мощности", Kind::String, "0000", "0000", PulseLimits},
+    {"Импульсный выход и лимиты", "Лимит энергии за месяц", Kind::String, "0000", "0000",
+     PulseLimits},
+    {"Циклическая индикация параметры", "Тариф 1", Kind::Boolean, "1", "0", Display},
+    {"Циклическая индикация параметры", "Тариф 2", Kind::Boolean, "0", "0", Display},
+    {"Циклическая индикация параметры", "Тариф 3", Kind::Boolean, "0", "0", Display},
+    {"Циклическая индикация параметры", "Тариф 4", Kind::Boolean, "0", "0", Display},
+    {"Циклическая индикация параметры", "Сумма", Kind::Boolean, "1", "0", Display},
+    {"Циклическая индикация параметры", "Мощность", Kind::Boolean, "1", "0", Display},
+    {"Циклическая индикация параметры", "Время", Kind::Boolean, "1", "0", Display},
+    {"Циклическая индикация параметры", "Дата", Kind::Boolean, "1", "0", Display},
+    {"Циклическая индикация время индикации", "Нетекущий тариф", Kind::Integer, "10", "0", Display},
+    {"Циклическая индикация время индикации", "Текущий тариф", Kind::Integer, "10", "0", Display},
+    {"Циклическая индикация время индикации", "Мощность время и дата", Kind::Integer, "10", "0",
+     Display},
+    {"Циклическая индикация время индикации", "После нажатия кнопки", Kind::Integer, "10", "0",
+     Display},
+    {"Управление тарифами", "Количество тарифов", Kind::Integer, "1", "1", TariffControl},
 };
+
+namespace {
+
+QString text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+bool onPage(const SettingsFile::Key& key, const QString& pageName) {
+    return key.page != nullptr && pageName == QLatin1String(key.page);
+}
+
+// How the values of one page travel between its controls and the file, in key order.
+struct PageBinding {
+    const char* page;
+    QVariantList (*values)(MeterPage& page);
+    void (*setValues)(MeterPage& page, const QVariantList& values);
+};
+
+const PageBinding Bindings[] = {
+    {PulseLimits,
+     [](MeterPage& page) -> QVariantList {
+         const auto v = static_cast<PulseLimitsPage&>(page).fileValues();
+         return {v.pulseFunction, v.powerLimit, v.monthlyLimit};
+     },
+     [](MeterPage& page, const QVariantList& v) {
+         static_cast<PulseLimitsPage&>(page).setFileValues(
+             {v.at(0).toInt(), v.at(1).toString(), v.at(2).toString()});
+     }},
+    {TariffControl,
+     [](MeterPage& page) -> QVariantList {
+         return {static_cast<TariffControlPage&>(page).tariffCountForFile()};
+     },
+     [](MeterPage& page, const QVariantList& v) {
+         static_cast<TariffControlPage&>(page).setTariffCountFromFile(v.at(0).toInt());
+     }},
+};
+
+// The page table wires these operations only to the pages listed here.
+const PageBinding& requireBinding(const MeterPage& page) {
+    for (const PageBinding& binding : Bindings)
+        if (page.objectName() == QLatin1String(binding.page))
+            return binding;
+    throw AppError(QStringLiteral("No settings keys for the page ") + page.objectName());
+}
+
+Dialogs::FileRequest request(const QString& programFolder) {
+    return {programFolder, text(SettingsFile::Filter), text(SettingsFile::DefaultName)};
+}
+
+} // namespace
 
 void SettingsFile::createIfMissing() const {
     if (QFileInfo::exists(path_))
         return;
     IniFile ini(path_);
     for (const Key& key : Keys) {
-        const QString section = QString::fromUtf8(key.section);
-        const QString name = QString::fromUtf8(key.key);
-        const QString value = QString::fromUtf8(key.newFileValue);
+        const QString value = text(key.newFileValue);
         if (key.kind == Kind::String)
-            ini.writeString(section, name, value);
+            ini.writeString(text(key.section), text(key.key), value);
         else
-            ini.writeInteger(section, name, value.toInt());
+            ini.writeInteger(text(key.section), text(key.key), value.toInt());
     }
 }
 
 int SettingsFile::readMeterType() const {
     const Key& key = Keys[0];
-    const int stored = IniFile(path_).readInteger(QString::fromUtf8(key.section),
-                                                  QString::fromUtf8(key.key), DefaultMeterType);
+    const int stored =
+        IniFile(path_).readInteger(text(key.section), text(key.key), DefaultMeterType);
     return stored == 513 ? 513 : 512;
+}
+
+QVariantList SettingsFile::readPage(const QString& pageName) const {
+    const IniFile ini(path_);
+    QVariantList values;
+    for (const Key& key : Keys) {
+        if (!onPage(key, pageName))
+            continue;
+        if (key.kind == Kind::String)
+            values.append(ini.readString(text(key.section), text(key.key), text(key.readDefault)));
+        else
+            values.append(
+                ini.readInteger(text(key.section), text(key.key), text(key.readDefault).toInt()));
+    }
+    return values;
+}
+
+void SettingsFile::writePage(const QString& pageName, const QVariantList& values) const {
+    IniFile ini(path_);
+    qsizetype next = 0;
+    for (const Key& key : Keys) {
+        if (!onPage(key, pageName))
+            continue;
+        const QVariant& value = values.at(next++);
+        if (key.kind == Kind::String)
+            ini.writeString(text(key.section), text(key.key), value.toString());
+        else
+            ini.writeInteger(text(key.section), text(key.key), value.toInt());
+    }
+}
+
+void startUpSettingsPage(MeterPage& page, const QString& programFolder) {
+    const PageBinding& binding = requireBinding(page);
+    const SettingsFile file(QDir(programFolder).filePath(text(SettingsFile::DefaultName)));
+    binding.setValues(page, file.readPage(page.objectName()));
+}
+
+void saveSettingsPage(MeterPage& page, Dialogs& dialogs, const QString& programFolder) {
+    const PageBinding& binding = requireBinding(page);
+    if (const auto path = dialogs.saveFile(request(programFolder)))
+        SettingsFile(*path).writePage(page.objectName(), binding.values(page));
+}
+
+void loadSettingsPage(MeterPage& page, Dialogs& dialogs, const QString& programFolder) {
+    const PageBinding& binding = requireBinding(page);
+    if (const auto path = dialogs.openFile(request(programFolder)))
+        binding.setValues(page, SettingsFile(*path).readPage(page.objectName()));
 }
 
 } // namespace orvital

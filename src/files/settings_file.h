@@ -1,14 +1,19 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
 
 namespace orvital {
+
+class Dialogs;
+class MeterPage;
 
 // The meter-settings file "Nastr.txt" (INI layout): the meter type and the values the operator
 // prepares once for the pulse-output, cyclic-display and tariff-control pages.
 class SettingsFile {
 public:
     static constexpr const char* DefaultName = "Nastr.txt";
+    static constexpr const char* Filter = "Файл настроек(*.txt)|*.TXT";
     static constexpr int DefaultMeterType = 513;
 
     enum class Kind { Integer, String, Boolean };
@@ -18,6 +23,7 @@ public:
         Kind kind;
         const char* newFileValue; // what a newly created file holds
         const char* readDefault;  // what a missing key reads as
+        const char* page;         // form name of the page whose control holds it; null: none
     };
     static const Key Keys[17];
 
@@ -29,8 +35,22 @@ public:
     // 513 selects the type 513; any other number the type 512 (reported as 512).
     int readMeterType() const;
 
+    // The keys of one page in table order, with their reading defaults: integers and booleans
+    // as int, strings as QString.
+    QVariantList readPage(const QString& pageName) const;
+    // Writes the keys of one page in table order; values as readPage gives them. Raises
+    // "Unable to write to <path>" when the file cannot be written.
+    void writePage(const QString& pageName, const QVariantList& values) const;
+
 private:
     QString path_;
 };
+
+// The three pages whose values the file keeps ("TabSheet9", "TabSheet11", "TabSheet6"): what
+// start-up reads into them from "Nastr.txt" in the program folder, and the header file buttons
+// "Сохранение в файл" and "Загрузка из файла" with a file of the operator's choice.
+void startUpSettingsPage(MeterPage& page, const QString& programFolder);
+void saveSettingsPage(MeterPage& page, Dialogs& dialogs, const QString& programFolder);
+void loadSettingsPage(MeterPage& page, Dialogs& dialogs, const QString& programFolder);
 
 } // namespace orvital

@@ -1,0 +1,212 @@
+// The meter-settings file "Nastr.txt": its creation byte for byte, the start-up read into the
+// three pages, and the header file buttons' save and load of a page.
+#include "files/settings_file.h"
+#include "support/files.h"
+#include "support/page_bench.h"
+
+#include "base/cp1251.h"
+#include "params/pulse_limits_page.h"
+#include "params/tariff_control_page.h"
+#include "widgets/radio_group.h"
+
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace orvital;
+using test::fileBytes;
+using test::putFile;
+
+namespace {
+
+QByteArray cp(const char* utf8) {
+    return cp1251::encode(QString::fromUtf8(utf8));
+}
+
+// What the first start writes: five sections, the keys in table order, CR LF.
+const char* const NewFile = "[Настройки программы]\r\n"
+                            "Тип счётчика=513\r\n"
+                            "[Импульсный выход и лимиты]\r\n"
+                            "Функция выхода=0\r\n"
+                            "Лимит мощности=0000\r\n"
+                            "Лимит энергии за месяц=0000\r\n"
+                            "[Циклическая индикация параметры]\r\n"
+                            "Тариф 1=1\r\n"
+                            "Тариф 2=0\r\n"
+                            "Тариф 3=0\r\n"
+                            "Тариф 4=0\r\n"
+                            "Сумма=1\r\n"
+                            "Мощность=1\r\n"
+                            "Время=1\r\n"
+                            "Дата=1\r\n"
+                            "[Циклическая индикация время индикации]\r\n"
+                            "Нетекущий тариф=10\r\n"
+                            "Текущий тариф=10\r\n"
+                            "Мощность время и дата=10\r\n"
+                            "После нажатия кнопки=10\r\n"
+                            "[Управление тарифами]\r\n"
+                            "Количество тарифов=1\r\n";
+
+// The two pages in a program folder of their own.
+struct Bench : test::PageBench {
+    PulseLimitsPage pulse{ctx};
+    TariffControlPage tariffs{ctx};
+    QTemporaryDir dir;
+
+    QString folder() const { return dir.path() + QLatin1Char('/'); }
+    QString path(const QString& name = QStringLiteral("Nastr.txt")) const {
+        return folder() + name;
+    }
+    QString pulseShown() const {
+        return QStringLiteral("%1 %2 %3")
+            .arg(pulse.RadioGroup2->itemIndex())
+            .arg(pulse.Edit14->text(), pulse.Edit15->text());
+    }
+};
+
+} // namespace
+
+class TestSettingsFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void firstStartWritesTheDefaults() {
+        Bench b;
+        SettingsFile(b.path()).createIfMissing();
+        QCOMPARE(fileBytes(b.path()), cp(NewFile));
+
+        // An existing file is never rewritten, however little it holds.
+        putFile(b.path(), "x");
+        SettingsFile(b.path()).createIfMissing();
+        QCOMPARE(fileBytes(b.path()), QByteArray("x"));
+    }
+
+    // Start-up: every key of the two pages into its control, with the reading defaults.
+    void startUpReadsThePages_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("pulse");  // item, Edit14, Edit15
+        QTest::addColumn<int>("tariffItem"); // RadioGroup3's item index
+        QTest::newRow("new file") << cp(NewFile) << "0 0000 0000" << 0;
+        QTest::newRow("keys missing") << QByteArray() << "0 0000 0000" << 0;
+        QTest::newRow("values as stored")
+            << cp("[Импульсный выход и лимиты]\r\nФункция выхода=1\r\nЛимит мощности=12a\r\n"
+                  "Лимит энергии за месяц=*\r\n[Управление тарифами]\r\nКоличество тарифов=3\r\n")
+            << "1 12a *" << 2;
+        QTest::newRow("index beyond the items: the last")
+            << cp("[Импульсный выход и лимиты]\r\nФункция выхода=5\r\n[Управление тарифами]\r\n"
+                  "Количество тарифов=300\r\n")
+            << "2 0000 0000" << 3;
+        QTest::newRow("negative index, count 0: no item")
+            << cp("[Импульсный выход и лимиты]\r\nФункция выхода=-1\r\n[Управление тарифами]\r\n"
+                  "Количество тарифов=0\r\n")
+            << "-1 0000 0000" << -1;
+        QTest::newRow("hexadecimal and not a number")
+            << cp("[Импульсный выход и лимиты]\r\nФункция выхода=0x2\r\n[Управление тарифами]\r\n"
+                  "Количество тарифов=два\r\n")
+            << "2 0000 0000" << 0;
+    }
+    void startUpReadsThePages() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, pulse);
+        QFETCH(int, tariffItem);
+        Bench b;
+        putFile(b.path(), file);
+        // Start from values the file must replace.
+        b.pulse.setFileValues({1, QStringLiteral("1"), QStringLiteral("2")});
+        b.tariffs.RadioGroup3->setItemIndex(1);
+        startUpSettingsPage(b.pulse, b.folder());
+        startUpSettingsPage(b.tariffs, b.folder());
+        QCOMPARE(b.pulseShown(), pulse);
+        QCOMPARE(b.tariffs.RadioGroup3->itemIndex(), tariffItem);
+        QCOMPARE(fileBytes(b.path()), file); // reading writes nothing
+    }
+
+    // Saving a page writes only its keys, in table order, and keeps the rest of the file.
+    void saveWritesOnlyThePageKeys_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<int>("page"); // 0 pulse, 1 tariffs
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("pulse page into the new file")
+            << cp(NewFile) << 0
+            << cp(QByteArray(NewFile)
+                      .replace("Функция выхода=0", "Функция выхода=2")
+                      .replace("Лимит мощности=0000", "Лимит мощности=12a")
+                      .replace("Лимит энергии за месяц=0000", "Лимит энергии за месяц=")
+                      .constData());
+        QTest::newRow("pulse page into a file of another program")
+            << cp("; prepared\r\n[Управление тарифами]\r\nКоличество тарифов=4\r\n") << 0
+            << cp("; prepared\r\n[Управление тарифами]\r\nКоличество тарифов=4\r\n"
+                  "[Импульсный выход и лимиты]\r\nФункция выхода=2\r\nЛимит мощности=12a\r\n"
+                  "Лимит энергии за месяц=\r\n");
+        QTest::newRow("tariff page, no item: 0")
+            << QByteArray() << 1 << cp("[Управление тарифами]\r\nКоличество тарифов=0\r\n");
+    }
+    void saveWritesOnlyThePageKeys() {
+        QFETCH(QByteArray, before);
+        QFETCH(int, page);
+        QFETCH(QByteArray, after);
+        Bench b;
+        const QString chosen = b.path(QStringLiteral("Мои настройки.txt"));
+        if (!before.isEmpty())
+            putFile(chosen, before);
+        b.pulse.setFileValues({2, QStringLiteral("12a"), QString()});
+        b.tariffs.RadioGroup3->setItemIndex(-1);
+        b.dialogs.queueFileAnswer(chosen);
+        saveSettingsPage(page == 0 ? static_cast<MeterPage&>(b.pulse) : b.tariffs, b.dialogs,
+                         b.folder());
+        QCOMPARE(fileBytes(chosen), after);
+
+        QCOMPARE(b.dialogs.fileCalls.size(), size_t(1));
+        const auto& call = b.dialogs.fileCalls[0];
+        QCOMPARE(call.kind, ScriptedDialogs::FileKind::Save);
+        QCOMPARE(call.request.folder, b.folder());
+        QCOMPARE(call.request.filter, QStringLiteral("Файл настроек(*.txt)|*.TXT"));
+        QCOMPARE(call.request.fileName, QStringLiteral("Nastr.txt"));
+    }
+
+    void loadSetsThePageFromTheChosenFile() {
+        Bench b;
+        // A file that holds only another page's section: every key takes its reading default.
+        putFile(b.path(QStringLiteral("other.txt")),
+                cp("[Управление тарифами]\r\nКоличество тарифов=3\r\n"));
+        b.pulse.setFileValues({1, QStringLiteral("5"), QStringLiteral("6")});
+        b.dialogs.queueFileAnswer(b.path(QStringLiteral("other.txt")));
+        loadSettingsPage(b.pulse, b.dialogs, b.folder());
+        QCOMPARE(b.pulseShown(), QStringLiteral("0 0000 0000"));
+        QCOMPARE(b.dialogs.fileCalls.at(0).kind, ScriptedDialogs::FileKind::Open);
+        QCOMPARE(b.dialogs.fileCalls.at(0).request.filter,
+                 QStringLiteral("Файл настроек(*.txt)|*.TXT"));
+
+        // A missing file is no error either.
+        b.pulse.setFileValues({1, QStringLiteral("5"), QStringLiteral("6")});
+        b.dialogs.queueFileAnswer(b.path(QStringLiteral("missing.txt")));
+        loadSettingsPage(b.pulse, b.dialogs, b.folder());
+        QCOMPARE(b.pulseShown(), QStringLiteral("0 0000 0000"));
+    }
+
+    void cancelledDialogsChangeNothing() {
+        Bench b;
+        b.pulse.setFileValues({1, QStringLiteral("5"), QStringLiteral("6")});
+        saveSettingsPage(b.pulse, b.dialogs, b.folder());
+        loadSettingsPage(b.pulse, b.dialogs, b.folder());
+        QCOMPARE(b.dialogs.fileCalls.size(), size_t(2));
+        QCOMPARE(b.pulseShown(), QStringLiteral("1 5 6"));
+        QCOMPARE(test::entries(b.folder()), QStringList());
+    }
+
+    void readOnlyFileRefusesTheSave() {
+        Bench b;
+        const QString chosen = b.path();
+        putFile(chosen, cp(NewFile));
+        QVERIFY(QFile::setPermissions(chosen, QFile::ReadOwner | QFile::ReadUser |
+                                                  QFile::ReadGroup | QFile::ReadOther));
+        b.pulse.setFileValues({2, QStringLiteral("1"), QStringLiteral("2")});
+        b.dialogs.queueFileAnswer(chosen);
+        QCOMPARE(test::fileErrorOf([&] { saveSettingsPage(b.pulse, b.dialogs, b.folder()); }),
+                 QStringLiteral("Unable to write to ") + chosen);
+        QCOMPARE(fileBytes(chosen), cp(NewFile));
+    }
+};
+
+QTEST_MAIN(TestSettingsFile)
+#include "tst_settings_file.moc"
