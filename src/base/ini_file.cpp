@@ -179,6 +179,38 @@ std::optional<int> parseInteger(const QString& text) {
     return parseDecimal(text);
 }
 
+// One key written into the lines of a file: raw holds the lines as they will be written, lines
+// their parsed form, kept in step so that the next key of a batch finds what this one left, just
+// as a separate write would after reading the file again.
+void applyWrite(QList<QByteArray>& raw, QList<Line>& lines, const QString& section,
+                const QString& key, const QString& value) {
+    const QString sectionName = withoutLineBreaks(normalizedName(section));
+    const QString keyName = withoutLineBreaks(normalizedName(key));
+    const QString text = withoutLineBreaks(value);
+    const Place place = findKey(lines, sectionName, keyName);
+
+    auto put = [&](qsizetype at, const QString& line, bool insert) {
+        const QByteArray encoded = cp1251::encode(line);
+        if (insert) {
+            raw.insert(at, encoded);
+            lines.insert(at, parseLine(encoded));
+        } else {
+            raw[at] = encoded;
+            lines[at] = parseLine(encoded);
+        }
+    };
+    if (place.key >= 0) {
+        // The key keeps the spelling it has in the file; only its value changes.
+        put(place.key, lines.at(place.key).name + u'=' + text, false);
+    } else if (place.section >= 0) {
+        const qsizetype at = (place.lastKey >= 0 ? place.lastKey : place.section) + 1;
+        put(at, keyName + u'=' + text, true);
+    } else {
+        put(raw.size(), u'[' + sectionName + u']', true);
+        put(raw.size(), keyName + u'=' + text, true);
+    }
+}
+
 } // namespace
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
@@ -200,30 +232,40 @@ int IniFile::readInteger(const QString& section, const QString& key, int default
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    Batch single(path_);
+    single.writeString(section, key, value);
+    single.commit();
+}
+
+void IniFile::writeInteger(const QString& section, const QString& key, int value) {
+    writeString(section, key, QString::number(value));
+}
+
+IniFile::Batch::Batch(QString path) : path_(std::move(path)) {}
+
+void IniFile::Batch::writeString(const QString& section, const QString& key, const QString& value) {
+    entries_.append({section, key, value});
+}
+
+void IniFile::Batch::writeInteger(const QString& section, const QString& key, int value) {
+    writeString(section, key, QString::number(value));
+}
+
+void IniFile::Batch::commit() {
+    // No write, no file: as many per-key writes would do.
+    if (entries_.isEmpty())
+        return;
     const QString message =
         QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(path_));
-    // A file we cannot read must not be replaced by one holding only the new key.
+    // A file we cannot read must not be replaced by one holding only the new keys.
     const std::optional<QByteArray> bytes = readBytes(path_);
     if (!bytes)
         throw FileError(message);
 
     QList<QByteArray> raw = splitLines(*bytes);
-    const QList<Line> lines = parseLines(raw);
-    const QString sectionName = withoutLineBreaks(normalizedName(section));
-    const QString keyName = withoutLineBreaks(normalizedName(key));
-    const QString text = withoutLineBreaks(value);
-    const Place place = findKey(lines, sectionName, keyName);
-
-    if (place.key >= 0) {
-        // The key keeps the spelling it has in the file; only its value changes.
-        raw[place.key] = cp1251::encode(lines.at(place.key).name + u'=' + text);
-    } else if (place.section >= 0) {
-        const qsizetype at = (place.lastKey >= 0 ? place.lastKey : place.section) + 1;
-        raw.insert(at, cp1251::encode(keyName + u'=' + text));
-    } else {
-        raw.append(cp1251::encode(u'[' + sectionName + u']'));
-        raw.append(cp1251::encode(keyName + u'=' + text));
-    }
+    QList<Line> lines = parseLines(raw);
+    for (const Entry& entry : std::as_const(entries_))
+        applyWrite(raw, lines, entry.section, entry.key, entry.value);
 
     QByteArray out;
     for (const QByteArray& line : std::as_const(raw)) {
@@ -231,10 +273,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         out.append("\r\n");
     }
     writeFileAtomically(path_, out, message);
-}
-
-void IniFile::writeInteger(const QString& section, const QString& key, int value) {
-    writeString(section, key, QString::number(value));
+    entries_.clear();
 }
 
 } // namespace orvital

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace orvital {
@@ -44,6 +45,40 @@ public:
 
     // Writes the value as decimal text.
     void writeInteger(const QString& section, const QString& key, int value);
+
+    // Many keys with one read and one replace of the file, for what is written as a whole (a new
+    // settings file, a page save, a report group): each key written by a per-key write re-reads
+    // and replaces the whole file. The writes are collected in order and commit() applies them
+    // exactly as the same per-key writes would, one after another, so a key named twice ends up
+    // with its last value. Nothing reaches the file before commit(); a batch dropped without it
+    // writes nothing.
+    class Batch {
+    public:
+        explicit Batch(QString path);
+
+        void writeString(const QString& section, const QString& key, const QString& value);
+        void writeInteger(const QString& section, const QString& key, int value);
+
+        // Writes every collected key and empties the batch; an empty batch touches nothing.
+        // Throws FileError("Unable to write to <path>") when the file cannot be read or written;
+        // the file is then left as it was, with none of the batch's keys, and the batch keeps
+        // them.
+        void commit();
+
+        qsizetype size() const { return entries_.size(); }
+
+    private:
+        struct Entry {
+            QString section;
+            QString key;
+            QString value;
+        };
+
+        QString path_;
+        QList<Entry> entries_;
+    };
+
+    Batch batch() const { return Batch(path_); }
 
 private:
     QString path_;

@@ -264,14 +264,29 @@ private slots:
         QCOMPARE(entries(dir.path()), QStringList{"test.ini"});
     }
 
+    void createOnFirstWrite_data() {
+        QTest::addColumn<bool>("batch");
+        QTest::newRow("per key") << false;
+        QTest::newRow("batch") << true;
+    }
+
     // The first write creates the file, in cp1251 with CR LF.
     void createOnFirstWrite() {
+        QFETCH(bool, batch);
         QTemporaryDir dir;
         const QString path = dir.filePath("Nastr.txt");
         IniFile ini(path);
-        ini.writeInteger(QStringLiteral("Настройки программы"), QStringLiteral("Тип счётчика"),
-                         513);
-        ini.writeInteger("Options", "Port", -5);
+        IniFile::Batch keys = ini.batch();
+        auto writeInteger = [&](const QString& section, const QString& key, int value) {
+            if (batch)
+                keys.writeInteger(section, key, value);
+            else
+                ini.writeInteger(section, key, value);
+        };
+        writeInteger(QStringLiteral("Настройки программы"), QStringLiteral("Тип счётчика"), 513);
+        writeInteger("Options", "Port", -5);
+        QCOMPARE(QFile::exists(path), !batch);
+        keys.commit();
         QCOMPARE(fileBytes(path),
                  QByteArray("[\xcd\xe0\xf1\xf2\xf0\xee\xe9\xea\xe8 \xef\xf0\xee\xe3\xf0\xe0\xec\xec"
                             "\xfb]\r\n\xd2\xe8\xef \xf1\xf7\xb8\xf2\xf7\xe8\xea\xe0=513\r\n"
@@ -307,6 +322,112 @@ private slots:
         QCOMPARE(fileBytes(path), QByteArray("[A]\r\nx=2\r\ny=3\r\n; added meanwhile\r\n"));
     }
 
+    void batchEqualsPerKeyWrites_data() {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QList<QStringList>>("writes"); // section, key, value
+        QTest::addColumn<QString>("after");
+        QTest::newRow("missing file")
+            << false << QString()
+            << QList<QStringList>{{QStringLiteral("Настройки программы"),
+                                   QStringLiteral("Тип счётчика"), "513"},
+                                  {QStringLiteral("Импульсный выход и лимиты"),
+                                   QStringLiteral("Функция выхода"), "0"},
+                                  {QStringLiteral("Импульсный выход и лимиты"),
+                                   QStringLiteral("Лимит мощности"), "0000"},
+                                  {QStringLiteral("Управление тарифами"),
+                                   QStringLiteral("Количество тарифов"), "1"}}
+            << QStringLiteral("[Настройки программы]\r\nТип счётчика=513\r\n"
+                              "[Импульсный выход и лимиты]\r\nФункция выхода=0\r\n"
+                              "Лимит мощности=0000\r\n"
+                              "[Управление тарифами]\r\nКоличество тарифов=1\r\n");
+        QTest::newRow("empty file, a section new in the batch grows")
+            << true << QString()
+            << QList<QStringList>{{"A", "x", "1"}, {"B", "y", "2"}, {"A", "z", "3"}}
+            << QStringLiteral("[A]\r\nx=1\r\nz=3\r\n[B]\r\ny=2\r\n");
+        QTest::newRow("comments and blank lines stay")
+            << true
+            << QStringLiteral("; head\r\n\r\n[A]\r\nx=1\r\n; about B\r\n\r\n[B]\r\ny=2\r\n\r\n")
+            << QList<QStringList>{{"A", "x", "9"},
+                                  {"A", "w", "4"},
+                                  {"B", "v", "5"},
+                                  {"C", "u", "6"}}
+            << QStringLiteral("; head\r\n\r\n[A]\r\nx=9\r\nw=4\r\n; about B\r\n\r\n[B]\r\n"
+                              "y=2\r\nv=5\r\n\r\n[C]\r\nu=6\r\n");
+        QTest::newRow("duplicate sections: the first counts")
+            << true << QStringLiteral("[A]\r\nx=1\r\n[B]\r\n[a]\r\nx=2\r\ny=3\r\n")
+            << QList<QStringList>{{"a", "y", "7"}, {"A", "x", "8"}}
+            << QStringLiteral("[A]\r\nx=8\r\ny=7\r\n[B]\r\n[a]\r\nx=2\r\ny=3\r\n");
+        QTest::newRow("mixed case, the first spelling stays")
+            << true << QStringLiteral("[Options]\r\nPort=1\r\n")
+            << QList<QStringList>{{"OPTIONS", "port", "2"},
+                                  {"options", "SPEED", "5"},
+                                  {"OpTiOnS", "speed", "6"},
+                                  {QStringLiteral("Настройки"), QStringLiteral("Тип"), "1"},
+                                  {QStringLiteral("НАСТРОЙКИ"), QStringLiteral("тИП"), "2"}}
+            << QStringLiteral("[Options]\r\nPort=2\r\nSPEED=6\r\n[Настройки]\r\nТип=2\r\n");
+        QTest::newRow("a key repeated in one batch keeps its last value")
+            << true << QStringLiteral("[A]\r\nk=1\r\n")
+            << QList<QStringList>{{"A", "k", "2"},
+                                  {"A", "n", "x"},
+                                  {"A", "k", "3"},
+                                  {"a", "N", "y"}}
+            << QStringLiteral("[A]\r\nk=3\r\nn=y\r\n");
+        QTest::newRow("line breaks, lone CR and LF")
+            << true << QStringLiteral("[A]\nx=1\ry=2")
+            << QList<QStringList>{{"A", "x", "a\r\nb"}, {"A", "z", "c\nd"}, {"B\nC", "k", "v"}}
+            << QStringLiteral("[A]\r\nx=a  b\r\ny=2\r\nz=c d\r\n[B C]\r\nk=v\r\n");
+    }
+
+    // One batch leaves the file byte for byte as the same keys written one by one do.
+    void batchEqualsPerKeyWrites() {
+        QFETCH(bool, exists);
+        QFETCH(QString, before);
+        QFETCH(QList<QStringList>, writes);
+        QFETCH(QString, after);
+        QTemporaryDir dir;
+        const QString perKeyPath = dir.filePath("per-key.ini");
+        const QString batchPath = dir.filePath("batch.ini");
+        if (exists) {
+            putFile(perKeyPath, cp1251::encode(before));
+            putFile(batchPath, cp1251::encode(before));
+        }
+        IniFile perKey(perKeyPath);
+        IniFile::Batch batch = IniFile(batchPath).batch();
+        for (const QStringList& write : writes) {
+            perKey.writeString(write.at(0), write.at(1), write.at(2));
+            batch.writeString(write.at(0), write.at(1), write.at(2));
+        }
+        QCOMPARE(batch.size(), writes.size());
+        // Nothing reaches the file before the commit.
+        QCOMPARE(QFile::exists(batchPath), exists);
+        if (exists)
+            QCOMPARE(fileBytes(batchPath), cp1251::encode(before));
+
+        batch.commit();
+        QCOMPARE(batch.size(), 0);
+        QCOMPARE(fileBytes(batchPath), fileBytes(perKeyPath));
+        QCOMPARE(fileBytes(batchPath), cp1251::encode(after));
+        QCOMPARE(entries(dir.path()), QStringList({"batch.ini", "per-key.ini"}));
+
+        // The batch is empty now: committing again changes nothing.
+        putFile(batchPath, cp1251::encode(before));
+        batch.commit();
+        QCOMPARE(fileBytes(batchPath), cp1251::encode(before));
+    }
+
+    // An empty batch neither creates nor rewrites the file.
+    void emptyBatchTouchesNothing() {
+        QTemporaryDir dir;
+        IniFile::Batch missing = IniFile(dir.filePath("none.ini")).batch();
+        missing.commit();
+        QVERIFY(!QFile::exists(dir.filePath("none.ini")));
+        const QString path = dir.filePath("lf.ini");
+        putFile(path, "[A]\nk=1"); // a write would turn it into CR LF
+        IniFile(path).batch().commit();
+        QCOMPARE(fileBytes(path), QByteArray("[A]\nk=1"));
+    }
+
     void valueLengthLimit_data() {
         QTest::addColumn<int>("length");
         QTest::addColumn<int>("readLength");
@@ -333,16 +454,21 @@ private slots:
 
     void writeFails_data() {
         QTest::addColumn<Obstacle>("obstacle");
-        // Root may write such files and folders; they are refused for having no write bit.
-        QTest::newRow("read-only file") << Obstacle::ReadOnlyFile;
-        QTest::newRow("read-only folder") << Obstacle::ReadOnlyFolder;
-        // These fail for every user.
-        QTest::newRow("parent is a regular file") << Obstacle::ParentIsFile;
-        QTest::newRow("target is a folder") << Obstacle::TargetIsFolder;
+        QTest::addColumn<bool>("batch");
+        for (const bool batch : {false, true}) {
+            const char* kind = batch ? "batch" : "per key";
+            // Root may write such files and folders; they are refused for having no write bit.
+            QTest::addRow("read-only file, %s", kind) << Obstacle::ReadOnlyFile << batch;
+            QTest::addRow("read-only folder, %s", kind) << Obstacle::ReadOnlyFolder << batch;
+            // These fail for every user.
+            QTest::addRow("parent is a regular file, %s", kind) << Obstacle::ParentIsFile << batch;
+            QTest::addRow("target is a folder, %s", kind) << Obstacle::TargetIsFolder << batch;
+        }
     }
 
     void writeFails() {
         QFETCH(Obstacle, obstacle);
+        QFETCH(bool, batch);
         QTemporaryDir dir;
         const QString folder = dir.filePath("folder");
         QVERIFY(QDir().mkpath(folder));
@@ -364,9 +490,19 @@ private slots:
             QVERIFY(QDir().mkpath(path));
             break;
         }
-        const QString error = fileErrorOf([&] { IniFile(path).writeInteger("A", "k", 2); });
+        IniFile::Batch keys = IniFile(path).batch();
+        keys.writeString("B", "j", "3");
+        keys.writeInteger("A", "k", 2);
+        const QString error = fileErrorOf([&] {
+            if (batch)
+                keys.commit();
+            else
+                IniFile(path).writeInteger("A", "k", 2);
+        });
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(error, "Unable to write to " + QDir::toNativeSeparators(path));
+        // A batch that failed still holds its keys, for a retry once the obstacle is gone.
+        QCOMPARE(keys.size(), 2);
         QCOMPARE(fileBytes(existing), QByteArray("[A]\r\nk=1\r\n"));
         QCOMPARE(entries(folder).size(), obstacle == Obstacle::TargetIsFolder ? 2 : 1);
     }
