@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QPointer>
 
 #ifdef Q_OS_UNIX
 #include <QSocketNotifier>
@@ -80,8 +81,12 @@ int main(int argc, char** argv) {
                        port,
                        clock,
                        dialogs,
-                       parser.value(portOption)};
+                       parser.value(portOption),
+                       PortSettings::systemFolder()};
     TMainForm window(context);
+    // The demo line echoes exactly when "Эхо" is ticked, as an optical head would.
+    virtualPort.setEchoSource(
+        [form = QPointer<TMainForm>(&window)] { return form && form->echoTicked(); });
     dialogs.setParentWidget(&window);
 #ifdef Q_OS_UNIX
     closeOnTerminationSignals(window);

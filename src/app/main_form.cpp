@@ -133,8 +133,7 @@ TMainForm::TMainForm(AppContext ctx, QWidget* parent)
 
     link.setWiring({[this] { return ControlPanel->Edit5->text(); },
                     [this] { return TabSheet7->SpinEdit14->value(); },
-                    [this] { return TabSheet7->CheckBox16->isChecked(); },
-                    [this] { return TabSheet7->SpeedIndex; },
+                    [this] { return echoTicked(); }, [this] { return TabSheet7->SpeedIndex; },
                     [this](const QString& text) { setStatusText(text); }});
     ctx_.port.setEventCharHandler([this] { guarded([this] { link.Comm1RxFlag(); }); });
 
@@ -319,8 +318,12 @@ void TMainForm::applyMeterType() {
             page->applyMeterType();
 }
 
+bool TMainForm::echoTicked() const {
+    return TabSheet7->CheckBox16->isChecked();
+}
+
 void TMainForm::readPortSettings() {
-    const auto values = PortSettings(ctx_.portSettingsFolder).read();
+    const auto values = PortSettings(ctx_.portSettingsFolder, ctx_.oldPortSettingsFolder).read();
     startupPortIndex_ = values.portIndex;
     portSelectionKnown_ = true;
     const QSignalBlocker blockPort(TabSheet7->ComboBox3);
@@ -413,7 +416,7 @@ void TMainForm::FormDestroy() {
         const int portIndex = portFromCommandLine_
                                   ? startupPortIndex_
                                   : port->findText(port->currentText(), Qt::MatchFixedString);
-        PortSettings(ctx_.portSettingsFolder)
+        PortSettings(ctx_.portSettingsFolder, ctx_.oldPortSettingsFolder)
             .write(portIndex, TabSheet7->ComboBox4->currentIndex());
     });
 }

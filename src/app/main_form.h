@@ -76,6 +76,8 @@ public:
     bool guarded(const std::function<void()>& handler);
 
     const QString& programFolder() const { return ctx_.programFolder; }
+    // "Эхо" on the page "Связь": the line gives back every request before the reply.
+    bool echoTicked() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,8 +1,11 @@
 #include "link/port_settings.h"
 
+#include "base/atomic_file.h"
 #include "base/ini_file.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #ifdef Q_OS_WIN
@@ -36,21 +39,41 @@ int baudOfSpeedIndex(int index) {
     return index >= 0 && index < 9 ? Speeds[index].baud : 0;
 }
 
-PortSettings::PortSettings(const QString& folder)
-    : path_(QDir(folder).filePath(QString::fromLatin1(FileName))) {}
+PortSettingsPaths PortSettingsPaths::in(const QString& systemFolder, const QString& userFolder) {
+    const QString name = QString::fromLatin1(PortSettings::FileName);
+    return {systemFolder.isEmpty() ? QString() : QDir(systemFolder).filePath(name),
+            QDir(userFolder).filePath(name)};
+}
+
+QString PortSettingsPaths::readPath() const {
+    if (QFileInfo::exists(userPath) || systemPath.isEmpty() || !QFileInfo::exists(systemPath))
+        return userPath;
+    return systemPath;
+}
+
+PortSettings::PortSettings(const QString& userFolder, const QString& systemFolder)
+    : paths_(PortSettingsPaths::in(systemFolder, userFolder)) {}
 
 QString PortSettings::defaultFolder() {
+#ifdef Q_OS_WIN
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+#else
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+#endif
+}
+
+QString PortSettings::systemFolder() {
 #ifdef Q_OS_WIN
     wchar_t buffer[MAX_PATH] = {};
     const UINT n = GetWindowsDirectoryW(buffer, MAX_PATH);
     if (n > 0 && n < MAX_PATH)
         return QString::fromWCharArray(buffer, int(n));
 #endif
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return QString();
 }
 
 PortSettings::Values PortSettings::read() const {
-    const IniFile ini(path_);
+    const IniFile ini(paths_.readPath());
     Values values;
     values.portIndex = ini.readInteger(Section, PortKey, DefaultPortIndex);
     values.speedIndex = ini.readInteger(Section, SpeedKey, DefaultSpeedIndex);
@@ -59,10 +82,23 @@ PortSettings::Values PortSettings::read() const {
 }
 
 void PortSettings::write(int portIndex, int speedIndex) const {
-    QDir().mkpath(QFileInfo(path_).absolutePath());
-    IniFile ini(path_);
-    ini.writeInteger(Section, PortKey, portIndex);
-    ini.writeInteger(Section, SpeedKey, speedIndex);
+    const QString target = paths_.writePath();
+    const QString source = paths_.readPath();
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    if (source != target) {
+        // The first write of the user's copy starts from the file in the old place, so the echo
+        // key and whatever else the operator keeps there stay as they were. A file there that
+        // cannot be read is left behind; the copy then holds the selections only.
+        QFile old(source);
+        const QByteArray bytes = old.open(QIODevice::ReadOnly) ? old.readAll() : QByteArray();
+        writeFileAtomically(
+            target, bytes,
+            QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(target)));
+    }
+    IniFile::Batch selections = IniFile(target).batch();
+    selections.writeInteger(Section, PortKey, portIndex);
+    selections.writeInteger(Section, SpeedKey, speedIndex);
+    selections.commit();
 }
 
 } // namespace orvital

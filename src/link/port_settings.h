@@ -22,8 +22,28 @@ QStringList speedTexts(); // the nine entries of the speed selector
 // Baud of a speed index; 0 for an index outside the list.
 int baudOfSpeedIndex(int index);
 
-// The port-settings file "Brenvik.ini". The program always kept it in the Windows folder; on
-// other systems it lives in the user's configuration folder (XDG_CONFIG_HOME, else ~/.config).
+// Where the port-settings file is read from and where it is written. The program always kept it
+// in the Windows folder, which a standard user may not write (and a 64-bit program gets no file
+// virtualisation there), so it writes its copy into a folder of the user's and, once that copy
+// exists, reads it first. A file still in the old place is read until then, and the first write
+// carries its lines over, so the layout and the hand-set keys survive the move.
+struct PortSettingsPaths {
+    QString systemPath; // the old place; empty where there is none
+    QString userPath;   // the user's copy, the only one ever written
+
+    // The file's paths in the two folders; an empty system folder means there is no old place.
+    static PortSettingsPaths in(const QString& systemFolder, const QString& userFolder);
+
+    // The user's copy when it exists, else the file in the old place when that exists, else the
+    // user's copy (which then reads as the defaults).
+    QString readPath() const;
+    QString writePath() const { return userPath; }
+};
+
+// The port-settings file "Brenvik.ini". On Windows the user's copy lives in the per-user
+// application data folder (roaming, named after the application), the old place is the Windows
+// folder; on other systems there is only the user's configuration folder (XDG_CONFIG_HOME, else
+// ~/.config).
 class PortSettings {
 public:
     static constexpr const char* FileName = "Brenvik.ini";
@@ -36,16 +56,21 @@ public:
         bool echo = false;
     };
 
-    explicit PortSettings(const QString& folder);
+    explicit PortSettings(const QString& userFolder, const QString& systemFolder = QString());
+    // The folder of the user's copy.
     static QString defaultFolder();
+    // The folder the file was always kept in: the Windows folder; empty on other systems.
+    static QString systemFolder();
 
-    QString path() const { return path_; }
+    const PortSettingsPaths& paths() const { return paths_; }
+    QString path() const { return paths_.writePath(); }
     Values read() const;
-    // Only the two selections are written back; the echo key is read but never written.
+    // Only the two selections are written back; the echo key is read but never written. Throws
+    // FileError("Unable to write to <path>") when the user's copy cannot be written.
     void write(int portIndex, int speedIndex) const;
 
 private:
-    QString path_;
+    PortSettingsPaths paths_;
 };
 
 } // namespace orvital

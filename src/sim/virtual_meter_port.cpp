@@ -92,7 +92,7 @@ int VirtualMeterPort::write(const std::uint8_t* data, int n) {
     const int startPosition = tx_.queued;
     tx_.queued += n;
     pending_.push_back({QByteArray(reinterpret_cast<const char*>(data), n), tx_.queued});
-    if (options_.echo) {
+    if (echoes()) {
         for (int i = 0; i < n; ++i)
             schedule(tx_.at(startPosition + i + 1), data[i], true);
     }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace orvital {
@@ -52,6 +53,14 @@ public:
 
     void setOptions(const Options& options) { options_ = options; }
     const Options& options() const { return options_; }
+
+    // The adapter's echo follows the program's own echo setting, asked at every write: on the
+    // demo line the operator has whichever adapter his setting describes, so the exchange works
+    // with the setting on and off. The line also echoes while Options::echo says so; without a
+    // source only that counts.
+    void setEchoSource(std::function<bool()> echoTicked) { echoSource_ = std::move(echoTicked); }
+    // Whether a request written now would come back as an echo.
+    bool echoes() const { return options_.echo || (echoSource_ && echoSource_()); }
 
     int baudRate() const { return baud_; }
     // Every setDtr while open, in order.
@@ -115,6 +124,7 @@ private:
     std::deque<PendingFrame> pending_;
     std::deque<Incoming> input_; // ordered by arrival
     std::function<void()> eventCharHandler_;
+    std::function<bool()> echoSource_;
     bool notificationQueued_ = false;
     // Queued notifications run in this object's context, so none runs after the port is gone.
     QObject context_;

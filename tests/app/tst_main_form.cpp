@@ -324,6 +324,8 @@ private slots:
         QCOMPARE(form.TabSheet10->StringGrid2->cell(1, 1), QStringLiteral("01.01"));
         QCOMPARE(form.TabSheet1->StringGrid1->cell(1, 1), QStringLiteral("07:00"));
 
+        // The write sends back what the read brought: the meter's second January holiday point.
+        w.meter.setSchedulePoint(0, 7, 1, SchedulePoint::at(22, 0, 2));
         w.showPage(4);
         form.BitBtn1Click();
         QCOMPARE(w.meter.requests().size(), size_t(8));
@@ -393,6 +395,50 @@ private slots:
         QCOMPARE(w.errors(), QStringList{"Range check error"});
         // The season and correction reads after the clock read do not run.
         QCOMPARE(w.requests(), QStringList{"00 00 00 00 21"});
+    }
+
+    void echoTickedOnTheVirtualLine_data() {
+        QTest::addColumn<bool>("fromFile"); // ticked by the port-settings file, else by hand
+        QTest::addColumn<bool>("echo");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("exchanges");
+        QTest::newRow("Связь, ticked by hand") << false << true << 0 << 1;
+        QTest::newRow("Время, ticked by hand") << false << true << 2 << 3;
+        QTest::newRow("Время, ticked in the file") << true << true << 2 << 3;
+        QTest::newRow("Время, not ticked") << false << false << 2 << 3;
+        QTest::newRow("Тарифное расписание, ticked by hand") << false << true << 4 << 8;
+    }
+    // An optical head gives back every request; the demo line does the same while "Эхо" is
+    // ticked, so the page-wide read works with the box either way.
+    void echoTickedOnTheVirtualLine() {
+        QFETCH(bool, fromFile);
+        QFETCH(bool, echo);
+        QFETCH(int, page);
+        QFETCH(int, exchanges);
+        Window w;
+        if (fromFile)
+            w.writeFile(QStringLiteral("config/Brenvik.ini"),
+                        cp1251::encode(QStringLiteral("[Options]\r\nЭхо=1\r\n")));
+        auto& form = w.start();
+        if (!fromFile)
+            form.TabSheet7->CheckBox16->setChecked(echo);
+        QCOMPARE(form.TabSheet7->CheckBox16->isChecked(), echo);
+        w.meter.setClockTime(QDateTime(QDate(2025, 3, 14), QTime(9, 5, 3)));
+        w.meter.setTimeoutSetting(0x0F);
+        w.showPage(page);
+        w.clock.clearSleeps();
+        form.BitBtn1->click();
+        QVERIFY(w.errors().isEmpty());
+        QCOMPARE(w.status(), QStringLiteral("Обмен состоялся"));
+        QCOMPARE(int(w.meter.requests().size()), exchanges);
+        // The replies were read past the echoes and decoded.
+        if (page == 0)
+            QCOMPARE(form.TabSheet7->SpinEdit14->value(), 15);
+        if (page == 2)
+            QCOMPARE(form.TabSheet8->SpinEdit2->value(), 2025);
+        // Every successful exchange with echo ticked ends with its 10 ms pause.
+        QCOMPARE(int(std::count(w.clock.sleeps().begin(), w.clock.sleeps().end(), 10)) >= exchanges,
+                 echo);
     }
 
     void startUpWithAPortThatCannotOpen() {
@@ -466,6 +512,33 @@ private slots:
         form.close();
         QCOMPARE(w.readFile(QStringLiteral("config/Brenvik.ini")),
                  file + cp1251::encode(QStringLiteral("Эхо=1\r\n")));
+    }
+
+    // The file in the Windows folder is read until the user's own copy exists; shut-down writes
+    // that copy, with the old file's lines, and leaves the old file alone.
+    void portSettingsMoveToTheUsersFolder() {
+        Window w;
+        w.oldConfigFolder = w.path(QStringLiteral("windows"));
+        const QByteArray old =
+            cp1251::encode(QStringLiteral("[Options]\r\nPort=6\r\nSpeed=5\r\nЭхо=1\r\n"));
+        w.writeFile(QStringLiteral("windows/Brenvik.ini"), old);
+        {
+            auto& form = w.start();
+            QVERIFY(form.TabSheet7->CheckBox16->isChecked());
+            QCOMPARE(form.TabSheet7->ComboBox4->currentIndex(), 5);
+            form.TabSheet7->ComboBox4->setCurrentIndex(7);
+            form.close();
+        }
+        QVERIFY(w.errors().isEmpty());
+        QCOMPARE(w.readFile(QStringLiteral("windows/Brenvik.ini")), old);
+        const QByteArray moved =
+            cp1251::encode(QStringLiteral("[Options]\r\nPort=6\r\nSpeed=7\r\nЭхо=1\r\n"));
+        QCOMPARE(w.readFile(QStringLiteral("config/Brenvik.ini")), moved);
+        // The next start reads the user's copy.
+        w.form.reset();
+        auto& again = w.start();
+        QCOMPARE(again.TabSheet7->ComboBox4->currentIndex(), 7);
+        QVERIFY(again.TabSheet7->CheckBox16->isChecked());
     }
 
     void startUpStoppedBeforeThePortKeepsTheSavedPort() {

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -29,6 +30,8 @@ struct Window {
 
     QString path(const QString& name) const { return QDir(folder.path()).filePath(name); }
     QString configFolder() const { return path(QStringLiteral("config")); }
+    // Where the port settings were always kept (the Windows folder); none unless a test says so.
+    QString oldConfigFolder;
 
     // Files the test wants in place before start-up.
     void writeFile(const QString& name, const QByteArray& bytes) {
@@ -42,9 +45,12 @@ struct Window {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
+    // The window wired as the program wires it: the virtual line echoes while "Эхо" is ticked.
     TMainForm& start(const QString& portOverride = QStringLiteral("virtual")) {
-        form = std::make_unique<TMainForm>(
-            AppContext{folder.path(), configFolder(), port, clock, dialogs, portOverride});
+        form = std::make_unique<TMainForm>(AppContext{folder.path(), configFolder(), port, clock,
+                                                      dialogs, portOverride, oldConfigFolder});
+        port.setEchoSource(
+            [window = QPointer<TMainForm>(form.get())] { return window && window->echoTicked(); });
         return *form;
     }
 

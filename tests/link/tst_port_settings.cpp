@@ -1,4 +1,5 @@
 #include "base/cp1251.h"
+#include "base/error.h"
 #include "link/port_settings.h"
 
 #include <QtTest>
@@ -80,11 +81,110 @@ private slots:
         QCOMPARE(baudOfSpeedIndex(-1), 0);
     }
 
+    void readPathPrefersTheUsersCopy_data() {
+        QTest::addColumn<bool>("oldPlace"); // the system folder is given (Windows)
+        QTest::addColumn<bool>("oldFile");
+        QTest::addColumn<bool>("userFile");
+        QTest::addColumn<QString>("readFrom");
+        QTest::newRow("first start") << true << false << false << "user";
+        QTest::newRow("only the old file") << true << true << false << "system";
+        QTest::newRow("only the user's copy") << true << false << true << "user";
+        QTest::newRow("both: the user's copy first") << true << true << true << "user";
+        QTest::newRow("no old place") << false << false << false << "user";
+        QTest::newRow("no old place, the user's copy") << false << false << true << "user";
+    }
+    void readPathPrefersTheUsersCopy() {
+        QFETCH(bool, oldPlace);
+        QFETCH(bool, oldFile);
+        QFETCH(bool, userFile);
+        QFETCH(QString, readFrom);
+        QTemporaryDir dir;
+        const QString system = dir.filePath(QStringLiteral("windows"));
+        const QString user = dir.filePath(QStringLiteral("appdata"));
+        QDir().mkpath(system);
+        QDir().mkpath(user);
+        const QString systemFile = QDir(system).filePath(QStringLiteral("Brenvik.ini"));
+        const QString userPath = QDir(user).filePath(QStringLiteral("Brenvik.ini"));
+        if (oldFile)
+            writeAll(systemFile, "[Options]\r\nPort=3\r\n");
+        if (userFile)
+            writeAll(userPath, "[Options]\r\nPort=5\r\n");
+
+        const auto paths = PortSettingsPaths::in(oldPlace ? system : QString(), user);
+        QCOMPARE(paths.systemPath, oldPlace ? systemFile : QString());
+        QCOMPARE(paths.userPath, userPath);
+        QCOMPARE(paths.writePath(), userPath);
+        QCOMPARE(paths.readPath(), readFrom == "system" ? systemFile : userPath);
+        const PortSettings settings(user, oldPlace ? system : QString());
+        QCOMPARE(settings.read().portIndex, readFrom == "system" ? 3 : userFile ? 5 : 1);
+    }
+
+    // A standard user cannot write the Windows folder: the selections go to the user's copy,
+    // which takes over the old file's lines and is the one read from then on.
+    void firstWriteMovesTheFileToTheUser() {
+        QTemporaryDir dir;
+        const QString system = dir.filePath(QStringLiteral("windows"));
+        const QString user = dir.filePath(QStringLiteral("appdata/Orvital"));
+        QDir().mkpath(system);
+        const QString systemFile = QDir(system).filePath(QStringLiteral("Brenvik.ini"));
+        const QByteArray echoLine = cp1251::encode(QStringLiteral("Эхо=1\r\n"));
+        const QByteArray old =
+            "; set up by the installer\r\n[Options]\r\nPort=3\r\n" + echoLine + "Speed=5\r\n";
+        writeAll(systemFile, old);
+        QVERIFY(QFile::setPermissions(systemFile, QFile::ReadOwner | QFile::ReadGroup));
+        QVERIFY(QFile::setPermissions(system, QFile::ReadOwner | QFile::ExeOwner));
+
+        const PortSettings settings(user, system);
+        const auto before = settings.read();
+        QCOMPARE(before.portIndex, 3);
+        QCOMPARE(before.speedIndex, 5);
+        QVERIFY(before.echo);
+
+        settings.write(4, 7);
+        QFile::setPermissions(system, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(readAll(systemFile), old);
+        QCOMPARE(settings.path(), QDir(user).filePath(QStringLiteral("Brenvik.ini")));
+        QCOMPARE(readAll(settings.path()),
+                 "; set up by the installer\r\n[Options]\r\nPort=4\r\n" + echoLine + "Speed=7\r\n");
+        // From now on the user's copy counts, whatever happens to the old file.
+        QFile::setPermissions(systemFile, QFile::ReadOwner | QFile::WriteOwner);
+        writeAll(systemFile, "[Options]\r\nPort=0\r\nSpeed=0\r\n");
+        const auto after = settings.read();
+        QCOMPARE(after.portIndex, 4);
+        QCOMPARE(after.speedIndex, 7);
+        QVERIFY(after.echo);
+        settings.write(2, 1);
+        QCOMPARE(readAll(settings.path()),
+                 "; set up by the installer\r\n[Options]\r\nPort=2\r\n" + echoLine + "Speed=1\r\n");
+        QCOMPARE(readAll(systemFile), QByteArray("[Options]\r\nPort=0\r\nSpeed=0\r\n"));
+    }
+
+    void userFolderThatCannotBeWritten() {
+        QTemporaryDir dir;
+        const QString system = dir.filePath(QStringLiteral("windows"));
+        QDir().mkpath(system);
+        const QString systemFile = QDir(system).filePath(QStringLiteral("Brenvik.ini"));
+        writeAll(systemFile, "[Options]\r\nPort=3\r\n");
+        const QString blocker = dir.filePath(QStringLiteral("appdata"));
+        writeAll(blocker, "a file where the folder should be");
+        const PortSettings settings(blocker + QStringLiteral("/Orvital"), system);
+        QString error;
+        try {
+            settings.write(4, 7);
+        } catch (const FileError& e) {
+            error = e.message();
+        }
+        QCOMPARE(error, "Unable to write to " + QDir::toNativeSeparators(settings.path()));
+        QCOMPARE(readAll(systemFile), QByteArray("[Options]\r\nPort=3\r\n"));
+        QCOMPARE(settings.read().portIndex, 3);
+    }
+
     void defaultFolderFollowsXdg() {
 #ifdef Q_OS_UNIX
         QTemporaryDir dir;
         qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
         QCOMPARE(PortSettings::defaultFolder(), dir.path());
+        QCOMPARE(PortSettings::systemFolder(), QString()); // no old place to read
 #endif
     }
 };

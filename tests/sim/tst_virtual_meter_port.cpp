@@ -76,6 +76,8 @@ private slots:
     void baudRateAndDtrAreRecorded();
     void instantExchange_data();
     void instantExchange();
+    void echoFollowsTheProgramsSetting_data();
+    void echoFollowsTheProgramsSetting();
     void lineTiming_data();
     void lineTiming();
     void drainOutput_data();
@@ -166,6 +168,42 @@ void TestVirtualMeterPort::instantExchange() {
     QCOMPARE(line.port.inputCount(), 0);
     QVERIFY(line.clock.sleeps().empty());
     QCOMPARE(line.meter.requests().size(), std::size_t(1));
+}
+
+void TestVirtualMeterPort::echoFollowsTheProgramsSetting_data() {
+    QTest::addColumn<bool>("optionEcho");
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<bool>("echo");
+    QTest::newRow("setting off") << false << false << false;
+    QTest::newRow("setting on") << false << true << true;
+    QTest::newRow("line echoes anyway, setting off") << true << false << true;
+    QTest::newRow("line echoes anyway, setting on") << true << true << true;
+}
+
+// The source is asked at every write: ticking or clearing the setting between two exchanges
+// changes the very next one.
+void TestVirtualMeterPort::echoFollowsTheProgramsSetting() {
+    QFETCH(bool, optionEcho);
+    QFETCH(bool, ticked);
+    QFETCH(bool, echo);
+    Line line({.echo = optionEcho});
+    bool setting = ticked;
+    line.port.setEchoSource([&setting] { return setting; });
+    QCOMPARE(line.port.echoes(), echo);
+    line.send(ClockRead);
+    QCOMPARE(line.takeAll().toHex(' '),
+             ((echo ? ClockRead : QByteArray()) + ClockReply).toHex(' '));
+
+    setting = !ticked;
+    const bool echoNext = optionEcho || !ticked;
+    QCOMPARE(line.port.echoes(), echoNext);
+    line.send(ClockRead);
+    QCOMPARE(line.takeAll().toHex(' '),
+             ((echoNext ? ClockRead : QByteArray()) + ClockReply).toHex(' '));
+
+    // Without a source only the option counts.
+    line.port.setEchoSource({});
+    QCOMPARE(line.port.echoes(), optionEcho);
 }
 
 void TestVirtualMeterPort::lineTiming_data() {
