@@ -92,7 +92,9 @@ const VirtualMeter::CommandEntry VirtualMeter::Commands[] = {
     {0x05, 1, 0, &VirtualMeter::writeSeason},
     {0x06, 1, 0, &VirtualMeter::writeCorrectionLimit},
     {0x07, 1, 0, &VirtualMeter::writePulseFunction},
+    {0x09, 1, 0, &VirtualMeter::writeMainDisplayMask},
     {0x0A, 1, 0, &VirtualMeter::writeTariffCount},
+    {0x0D, 4, 0, &VirtualMeter::writeDisplayTimes},
     {0x0F, 2, 0, &VirtualMeter::writePowerLimitMode},
     {0x10, BlockBytes + 1, 0, &VirtualMeter::writeHolidayBlock},
     {0x11, BlockBytes + 1, 0, &VirtualMeter::writeScheduleDay},
@@ -103,16 +105,22 @@ const VirtualMeter::CommandEntry VirtualMeter::Commands[] = {
     {0x24, 1, 1, &VirtualMeter::readSeason},
     {0x25, 1, 1, &VirtualMeter::readCorrectionLimit},
     {0x27, 0, BlockBytes, &VirtualMeter::readCurrentReadings},
+    {0x2A, 0, 1, &VirtualMeter::readMainDisplayMask},
     {0x2D, 0, 1, &VirtualMeter::readPulseFunction},
     {0x2E, 0, 1, &VirtualMeter::readTariffCount},
     {0x30, 1, BlockBytes, &VirtualMeter::readHolidayBlock},
     {0x31, 1, BlockBytes, &VirtualMeter::readScheduleDay},
     {0x32, 1, BlockBytes, &VirtualMeter::readMonthStartReadings},
+    {0x67, 0, 4, &VirtualMeter::readDisplayTimes},
     {0x68, 0, 2, &VirtualMeter::readPowerLimitMode},
+    {0x6A, 0, 2, &VirtualMeter::readAdditionalDisplay},
     {0x6D, 0, 1, &VirtualMeter::readRelayMode},
     {0x6E, 1, 16, &VirtualMeter::readTariffLimits},
+    {0x6F, 0, 1, &VirtualMeter::readBatteryDisplayFlag},
+    {0x70, 2, 0, &VirtualMeter::writeAdditionalDisplay},
     {0x71, 1, 0, &VirtualMeter::writeRelayMode},
     {0x72, 16, 0, &VirtualMeter::writeTariffLimits},
+    {0x73, 1, 0, &VirtualMeter::writeBatteryDisplayFlag},
     {0x75, 1, 0, &VirtualMeter::writeTimeout},
     {0x82, 0, 1, &VirtualMeter::readTimeout},
 };
@@ -124,17 +132,58 @@ const VirtualMeter::CommandEntry* VirtualMeter::findCommand(std::uint8_t code) {
 }
 
 VirtualMeter::VirtualMeter(const Clock& clock) : clock_(clock) {
+    setDefaultCalendar();
+    setDefaultReadings();
+}
+
+namespace {
+
+// The public holidays of the year, day and month; the places after them stay empty.
+struct Holiday {
+    int day;
+    int month;
+};
+constexpr Holiday DefaultHolidays[] = {
+    {1, 1}, {2, 1},  {3, 1}, {4, 1}, {5, 1}, {6, 1},  {7, 1},
+    {8, 1}, {23, 2}, {8, 3}, {1, 5}, {9, 5}, {12, 6}, {4, 11},
+};
+static_assert(std::size(DefaultHolidays) <= VirtualMeter::HolidayPlaces);
+
+// A change point of the default schedule.
+struct Point {
+    int hours;
+    int minutes;
+    int tariff;
+};
+// The meter runs on two tariffs: on working days tariff 1 in the morning and evening peaks and
+// tariff 2 between and at night; on weekends and holidays tariff 1 by day, tariff 2 by night.
+constexpr Point WorkingDay[] = {{7, 0, 1}, {10, 0, 2}, {17, 0, 1}, {21, 0, 2}};
+constexpr Point DayOff[] = {{7, 0, 1}, {23, 0, 2}};
+
+bool isDayOff(int dayType) {
+    return dayType == 0 || dayType == 6 || dayType == 7; // Sunday, Saturday, holiday
+}
+
+} // namespace
+
+void VirtualMeter::setDefaultCalendar() {
     holidays_.fill(0xFF);
+    std::size_t at = 0;
+    for (const Holiday& holiday : DefaultHolidays) {
+        holidays_[at++] = toBcd(holiday.day);
+        holidays_[at++] = toBcd(holiday.month);
+    }
     schedule_.fill(0xFF);
-    const SchedulePoint morning = SchedulePoint::at(7, 0, 1);
-    const SchedulePoint evening = SchedulePoint::at(22, 0, 2);
     for (int month = 0; month < Months; ++month) {
         for (int dayType = 0; dayType < DayTypes; ++dayType) {
-            setSchedulePoint(month, dayType, 0, morning);
-            setSchedulePoint(month, dayType, 1, evening);
+            const std::span<const Point> points =
+                isDayOff(dayType) ? std::span<const Point>(DayOff) : WorkingDay;
+            int point = 0;
+            for (const Point& p : points)
+                setSchedulePoint(month, dayType, point++,
+                                 SchedulePoint::at(p.hours, p.minutes, p.tariff));
         }
     }
-    setDefaultReadings();
 }
 
 std::optional<QByteArray> VirtualMeter::handle(const QByteArray& request) {

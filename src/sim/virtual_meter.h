@@ -116,6 +116,21 @@ public:
     std::uint8_t relayMode() const { return relayMode_; }
     void setRelayMode(std::uint8_t code) { relayMode_ = code; }
 
+    // Cyclic display, kept as the bytes written. Main-values mask: bit 0..3 tariffs 1..4, bit 4
+    // the sum, 5 power, 6 time, 7 date. Display times: non-current tariff, current tariff,
+    // power time and date, additional parameters, each a plain number 0..255. Additional
+    // parameters: the mask (bit 0 schedule, 1 voltage and current, 2 and 3 maxima, 4 meter
+    // running time, 5 battery running time, 6 power limit, 7 energy limit), then the update
+    // delay in the low four bits. Battery flag: 0x55 = the display works on battery.
+    std::uint8_t mainDisplayMask() const { return mainDisplayMask_; }
+    void setMainDisplayMask(std::uint8_t mask) { mainDisplayMask_ = mask; }
+    QByteArray displayTimeBytes() const;
+    void setDisplayTimeBytes(const QByteArray& bytes); // RangeError unless 4 bytes
+    QByteArray additionalDisplayBytes() const;
+    void setAdditionalDisplayBytes(const QByteArray& bytes); // RangeError unless 2 bytes
+    std::uint8_t batteryDisplayFlag() const { return batteryDisplayFlag_; }
+    void setBatteryDisplayFlag(std::uint8_t flag) { batteryDisplayFlag_ = flag; }
+
     // Replaces the data of one command's reply with these bytes (any length, the CRC follows
     // them), so the program can be shown values the meter itself never produces.
     void setRawReply(std::uint8_t command, const QByteArray& data);
@@ -169,6 +184,18 @@ private:
     bool readTariffLimits(In data, Out reply);
     bool readRelayMode(In data, Out reply);
 
+    bool writeMainDisplayMask(In data, Out reply);
+    bool writeDisplayTimes(In data, Out reply);
+    bool writeAdditionalDisplay(In data, Out reply);
+    bool writeBatteryDisplayFlag(In data, Out reply);
+    bool readMainDisplayMask(In data, Out reply);
+    bool readDisplayTimes(In data, Out reply);
+    bool readAdditionalDisplay(In data, Out reply);
+    bool readBatteryDisplayFlag(In data, Out reply);
+
+    // The holidays and the schedule a meter leaves the works with, so the demo shows real values.
+    void setDefaultCalendar();
+
     bool isAddressedToMe(std::int32_t address) const;
     static bool isWriteCommand(std::uint8_t code);
     std::uint8_t* scheduleDay(int month, int dayType);
@@ -210,6 +237,15 @@ private:
                                                         0x00, 0x00, 0x00, 0x55};
     std::array<bool, Tariffs> tariffExceeded_{false, true, false, false};
     std::uint8_t relayMode_ = 0x55;
+
+    // The display as the demo meter shows it: tariffs 1 and 2, the sum, time and date; times 5
+    // for a tariff not in force, 10 for the current one, 8 for power, time and date, 30 for the
+    // additional parameters, which are the schedule, voltage and current, the power limit and
+    // bit 2 (which the program carries without showing it); update delay 3; shown on battery.
+    std::uint8_t mainDisplayMask_ = 0xD3;
+    std::array<std::uint8_t, 4> displayTimes_{5, 10, 8, 30};
+    std::array<std::uint8_t, 2> additionalDisplay_{0x47, 0x03};
+    std::uint8_t batteryDisplayFlag_ = 0x55;
     std::map<std::uint8_t, QByteArray> rawReplies_;
     std::vector<QByteArray> requests_;
 };

@@ -18,7 +18,48 @@ QByteArray hex(const char* text) {
 using test::withCrc;
 
 const QDateTime Wednesday7March2001 = QDateTime(QDate(2001, 3, 7), QTime(14, 5, 9));
-const QByteArray NoHolidays(16, char(0xFF));
+
+// The public holidays a fresh meter holds: 1..8 January, 23 February, 8 March, 1 and 9 May,
+// 12 June, 4 November; two places empty.
+const QByteArray DefaultHolidays = hex("01 01 02 01 03 01 04 01 05 01 06 01 07 01 08 01"
+                                       "23 02 08 03 01 05 09 05 12 06 04 11 FF FF FF FF");
+// A fresh meter's day types: working days with the two peaks on tariff 1, days off with day
+// and night.
+const QByteArray WorkingDay = hex("07 00 50 00 17 00 61 00 FF FF FF FF FF FF FF FF");
+const QByteArray DayOff = hex("07 00 63 00 FF FF FF FF FF FF FF FF FF FF FF FF");
+
+// One day type of the meter's schedule as 16 bytes.
+QByteArray dayBytes(const VirtualMeter& meter, int month, int dayType) {
+    QByteArray day;
+    for (int point = 0; point < 8; ++point) {
+        const SchedulePoint p = meter.schedulePoint(month, dayType, point);
+        day.append(char(p.first));
+        day.append(char(p.second));
+    }
+    return day;
+}
+
+// The holidays and the whole schedule, to show that a frame took nothing.
+QByteArray calendar(const VirtualMeter& meter) {
+    QByteArray all = meter.holidayBytes();
+    for (int month = 0; month < 12; ++month)
+        for (int dayType = 0; dayType < 8; ++dayType)
+            all.append(dayBytes(meter, month, dayType));
+    return all;
+}
+
+// Every day type of the year with two points, 07:00 tariff 1 and 22:00 tariff 2, and no
+// holidays: a calendar the tests below set out from.
+void setPlainCalendar(VirtualMeter& meter) {
+    meter.setHolidayBytes(QByteArray(32, char(0xFF)));
+    for (int month = 0; month < 12; ++month)
+        for (int dayType = 0; dayType < 8; ++dayType)
+            for (int point = 0; point < 8; ++point)
+                meter.setSchedulePoint(month, dayType, point,
+                                       point == 0   ? SchedulePoint::at(7, 0, 1)
+                                       : point == 1 ? SchedulePoint::at(22, 0, 2)
+                                                    : SchedulePoint::inactive());
+}
 
 } // namespace
 
@@ -27,6 +68,8 @@ class TestVirtualMeter : public QObject {
 
 private slots:
     void freshMeterDefaults();
+    void freshMeterCalendarReads_data();
+    void freshMeterCalendarReads();
     void schedulePointBytes_data();
     void schedulePointBytes();
     void handAssembledFrames_data();
@@ -59,15 +102,42 @@ void TestVirtualMeter::freshMeterDefaults() {
     QCOMPARE(meter.correctionLimit(), 0);
     QCOMPARE(meter.timeoutSetting(), 0);
     QCOMPARE(meter.clockTime(), Wednesday7March2001);
-    QCOMPARE(meter.holidayBytes(), QByteArray(32, char(0xFF)));
+    QCOMPARE(meter.holidayBytes().toHex(' '), DefaultHolidays.toHex(' '));
     for (int month = 0; month < 12; ++month) {
         for (int dayType = 0; dayType < 8; ++dayType) {
-            QCOMPARE(meter.schedulePoint(month, dayType, 0), (SchedulePoint{0x07, 0x00}));
-            QCOMPARE(meter.schedulePoint(month, dayType, 1), (SchedulePoint{0x62, 0x00}));
-            for (int point = 2; point < 8; ++point)
-                QCOMPARE(meter.schedulePoint(month, dayType, point), (SchedulePoint{0xFF, 0xFF}));
+            // Sunday, Saturday and holidays are days off.
+            const bool dayOff = dayType == 0 || dayType == 6 || dayType == 7;
+            QCOMPARE(dayBytes(meter, month, dayType).toHex(' '),
+                     (dayOff ? DayOff : WorkingDay).toHex(' '));
         }
     }
+    // The same points as the meter reads them.
+    QCOMPARE(meter.schedulePoint(4, 3, 1), SchedulePoint::at(10, 0, 2));
+    QCOMPARE(meter.schedulePoint(4, 3, 3), SchedulePoint::at(21, 0, 2));
+    QCOMPARE(meter.schedulePoint(4, 6, 1), SchedulePoint::at(23, 0, 2));
+    QVERIFY(!meter.schedulePoint(4, 3, 4).isActive());
+}
+
+void TestVirtualMeter::freshMeterCalendarReads_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("data");
+    QTest::newRow("holiday block 0") << hex("30 00") << DefaultHolidays.left(16);
+    QTest::newRow("holiday block 1") << hex("30 01") << DefaultHolidays.mid(16);
+    QTest::newRow("January Sunday") << hex("31 00") << DayOff;
+    QTest::newRow("March Monday") << hex("31 21") << WorkingDay;
+    QTest::newRow("July Friday") << hex("31 65") << WorkingDay;
+    QTest::newRow("October Saturday") << hex("31 96") << DayOff;
+    QTest::newRow("December holiday") << hex("31 B7") << DayOff;
+}
+
+void TestVirtualMeter::freshMeterCalendarReads() {
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, data);
+    TestClock clock(Wednesday7March2001);
+    VirtualMeter meter(clock);
+    const QByteArray expected = withCrc(hex("00003039") + request.left(1) + data);
+    QCOMPARE(meter.handle(withCrc(hex("00000000") + request)).value_or("silence").toHex(' '),
+             expected.toHex(' '));
 }
 
 void TestVirtualMeter::schedulePointBytes_data() {
@@ -161,6 +231,7 @@ void TestVirtualMeter::reads() {
     meter.setSeasonSwitching(2);
     meter.setCorrectionLimit(0x1E);
     meter.setTimeoutSetting(0x0F);
+    setPlainCalendar(meter);
     meter.setHolidayBytes(hex("01 01 02 01 23 02 08 03 01 05 02 05 09 05 12 06"
                               "05 10 07 11 12 12 FF FF FF FF FF FF FF FF FF FF"));
     meter.setSchedulePoint(2, 5, 2, SchedulePoint::at(12, 30, 3));
@@ -195,11 +266,12 @@ void TestVirtualMeter::writeThenRead_data() {
     QTest::newRow("timeout") << hex("75 0F") << hex("82") << hex("0F");
     QTest::newRow("holiday block 1") << hex("10") + block + hex("01") << hex("30 01") << block;
     QTest::newRow("holiday block 1 leaves block 0")
-        << hex("10") + block + hex("01") << hex("30 00") << NoHolidays;
+        << hex("10") + block + hex("01") << hex("30 00") << DefaultHolidays.left(16);
     QTest::newRow("schedule March Friday") << hex("11") + day + hex("25") << hex("31 25") << day;
     QTest::newRow("schedule March Friday leaves Thursday")
-        << hex("11") + day + hex("25") << hex("31 24")
-        << hex("07 00 62 00 FF FF FF FF FF FF FF FF FF FF FF FF");
+        << hex("11") + day + hex("25") << hex("31 24") << WorkingDay;
+    QTest::newRow("schedule March Friday leaves April Friday")
+        << hex("11") + day + hex("25") << hex("31 35") << WorkingDay;
 }
 
 void TestVirtualMeter::writeThenRead() {
@@ -321,13 +393,13 @@ void TestVirtualMeter::silence_data() {
 void TestVirtualMeter::writesItDoesNotKeepAreAcknowledged_data() {
     QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<QByteArray>("reply");
-    // 0x03 (the power limit) is kept now; 0x19 is a write of no setting the meter keeps.
+    // 0x19 is a write of no setting the meter keeps.
     QTest::newRow("0x19 with a byte")
         << withCrc(hex("00003039 19 00")) << withCrc(hex("00003039 19"));
     QTest::newRow("0x1A with no data")
         << withCrc(hex("00000000 1A")) << withCrc(hex("00003039 1A"));
-    QTest::newRow("0x70 with four bytes")
-        << withCrc(hex("00003039 70 01020304")) << withCrc(hex("00003039 70"));
+    QTest::newRow("0x0B with a byte")
+        << withCrc(hex("00003039 0B 02")) << withCrc(hex("00003039 0B"));
     QTest::newRow("0x74") << withCrc(hex("00003039 74 05")) << withCrc(hex("00003039 74"));
 }
 
@@ -346,14 +418,11 @@ void TestVirtualMeter::silence() {
 
     TestClock clock(Wednesday7March2001);
     VirtualMeter meter(clock);
+    const QByteArray before = calendar(meter);
     QVERIFY(!meter.handle(frame));
     // and nothing of the frame was taken
     QCOMPARE(meter.groupAddress(), 0);
-    QCOMPARE(meter.holidayBytes(), QByteArray(32, char(0xFF)));
-    for (int month = 0; month < 12; ++month) {
-        for (int dayType = 0; dayType < 8; ++dayType)
-            QCOMPARE(meter.schedulePoint(month, dayType, 0), SchedulePoint::at(7, 0, 1));
-    }
+    QCOMPARE(calendar(meter).toHex(' '), before.toHex(' '));
 }
 
 void TestVirtualMeter::requestLog() {
