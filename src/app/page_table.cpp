@@ -4,6 +4,7 @@
 #include "files/settings_file.h"
 #include "params/access_page.h"
 #include "params/connection_page.h"
+#include "params/display_page.h"
 #include "params/holiday_page.h"
 #include "params/pulse_limits_page.h"
 #include "params/readings_page.h"
@@ -104,7 +105,13 @@ const std::vector<PageRow>& pageTable() {
          settingsFileAction(loadSettingsPage),
          settingsFileAction(saveSettingsPage),
          {SettingsStartUp}},
-        {"TabSheet11", "Циклическая индикация", All, {}},
+        {"TabSheet11",
+         "Циклическая индикация",
+         All,
+         build<DisplayPage>(),
+         settingsFileAction(loadSettingsPage),
+         settingsFileAction(saveSettingsPage),
+         {SettingsStartUp}},
         {"TabSheet6",
          "Управление тарифами",
          {true, true, false, true},

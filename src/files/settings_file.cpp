@@ -2,6 +2,7 @@
 
 #include "base/error.h"
 #include "base/ini_file.h"
+#include "params/display_page.h"
 #include "params/pulse_limits_page.h"
 #include "params/tariff_control_page.h"
 #include "widgets/dialogs.h"
@@ -71,6 +72,25 @@ const PageBinding Bindings[] = {
          static_cast<PulseLimitsPage&>(page).setFileValues(
              {v.at(0).toInt(), v.at(1).toString(), v.at(2).toString()});
      }},
+    {Display,
+     [](MeterPage& page) -> QVariantList {
+         const auto v = static_cast<DisplayPage&>(page).fileValues();
+         QVariantList values;
+         for (int number : v.mainValues)
+             values.append(number);
+         for (int seconds : v.displayTimes)
+             values.append(seconds);
+         return values;
+     },
+     [](MeterPage& page, const QVariantList& v) {
+         DisplayFileValues values;
+         qsizetype next = 0;
+         for (int& number : values.mainValues)
+             number = v.at(next++).toInt();
+         for (int& seconds : values.displayTimes)
+             seconds = v.at(next++).toInt();
+         static_cast<DisplayPage&>(page).setFileValues(values);
+     }},
     {TariffControl,
      [](MeterPage& page) -> QVariantList {
          return {static_cast<TariffControlPage&>(page).tariffCountForFile()};
@@ -97,14 +117,16 @@ Dialogs::FileRequest request(const QString& programFolder) {
 void SettingsFile::createIfMissing() const {
     if (QFileInfo::exists(path_))
         return;
-    IniFile ini(path_);
+    // One write of the whole file: the same lines as key by key, without re-reading it 17 times.
+    IniFile::Batch batch(path_);
     for (const Key& key : Keys) {
         const QString value = text(key.newFileValue);
         if (key.kind == Kind::String)
-            ini.writeString(text(key.section), text(key.key), value);
+            batch.writeString(text(key.section), text(key.key), value);
         else
-            ini.writeInteger(text(key.section), text(key.key), value.toInt());
+            batch.writeInteger(text(key.section), text(key.key), value.toInt());
     }
+    batch.commit();
 }
 
 int SettingsFile::readMeterType() const {
@@ -130,17 +152,18 @@ QVariantList SettingsFile::readPage(const QString& pageName) const {
 }
 
 void SettingsFile::writePage(const QString& pageName, const QVariantList& values) const {
-    IniFile ini(path_);
+    IniFile::Batch batch(path_);
     qsizetype next = 0;
     for (const Key& key : Keys) {
         if (!onPage(key, pageName))
             continue;
         const QVariant& value = values.at(next++);
         if (key.kind == Kind::String)
-            ini.writeString(text(key.section), text(key.key), value.toString());
+            batch.writeString(text(key.section), text(key.key), value.toString());
         else
-            ini.writeInteger(text(key.section), text(key.key), value.toInt());
+            batch.writeInteger(text(key.section), text(key.key), value.toInt());
     }
+    batch.commit();
 }
 
 void startUpSettingsPage(MeterPage& page, const QString& programFolder) {

@@ -38,8 +38,9 @@ public:
     // The keys of one page in table order, with their reading defaults: integers and booleans
     // as int, strings as QString.
     QVariantList readPage(const QString& pageName) const;
-    // Writes the keys of one page in table order; values as readPage gives them. Raises
-    // "Unable to write to <path>" when the file cannot be written.
+    // Writes the keys of one page in table order, in one replace of the file; values as
+    // readPage gives them. Raises "Unable to write to <path>" when the file cannot be written,
+    // and the file is then left as it was.
     void writePage(const QString& pageName, const QVariantList& values) const;
 
 private:

@@ -2,11 +2,14 @@
 // header buttons send on each page for each meter type, and the settings file through the
 // header file buttons.
 #include "base/cp1251.h"
+#include "params/display_page.h"
 #include "params/pulse_limits_page.h"
 #include "params/tariff_control_page.h"
 #include "widgets/radio_group.h"
+#include "widgets/spin_edit.h"
 #include "window_fixture.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,6 +54,15 @@ private slots:
         QCOMPARE(pulse->Edit14->text(), QStringLiteral("0000"));
         QCOMPARE(pulse->Edit15->text(), QStringLiteral("0000"));
         QCOMPARE(child<TariffControlPage>(form, "TabSheet6")->RadioGroup3->itemIndex(), 0);
+        auto* display = child<DisplayPage>(form, "TabSheet11");
+        QString ticked;
+        for (const QCheckBox* box : display->mainMaskBoxes())
+            if (box->isChecked())
+                ticked += box->text() + u' ';
+        QCOMPARE(ticked, QStringLiteral("Тариф 1 Сумма Мощность Время Дата "));
+        for (const SpinEdit* time :
+             {display->SpinEdit9, display->SpinEdit11, display->SpinEdit12, display->SpinEdit13})
+            QCOMPARE(time->value(), 10);
     }
 
     void startUpReadsTheStoredValues() {
@@ -103,6 +115,10 @@ private slots:
             QTest::addRow("tariffs %d", type) << type << 8 << "2e"
                                               << "0a";
         }
+        QTest::newRow("display 512") << 512 << 7 << "2a 67 6a"
+                                     << "09 0d 70";
+        QTest::newRow("display 513") << 513 << 7 << "2a 67 6a 6f"
+                                     << "09 0d 70 73";
         QTest::newRow("pulse 512") << 512 << 6 << "2d 22 23 68"
                                    << "07 03 04 0f";
         // The per-tariff limits are written only once the write switch is set.

@@ -5,9 +5,13 @@
 #include "support/page_bench.h"
 
 #include "base/cp1251.h"
+#include "params/display_page.h"
 #include "params/pulse_limits_page.h"
 #include "params/tariff_control_page.h"
 #include "widgets/radio_group.h"
+#include "widgets/spin_edit.h"
+
+#include <QCheckBox>
 
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -47,9 +51,10 @@ const char* const NewFile = "[Настройки программы]\r\n"
                             "[Управление тарифами]\r\n"
                             "Количество тарифов=1\r\n";
 
-// The two pages in a program folder of their own.
+// The three pages in a program folder of their own.
 struct Bench : test::PageBench {
     PulseLimitsPage pulse{ctx};
+    DisplayPage display{ctx};
     TariffControlPage tariffs{ctx};
     QTemporaryDir dir;
 
@@ -61,6 +66,16 @@ struct Bench : test::PageBench {
         return QStringLiteral("%1 %2 %3")
             .arg(pulse.RadioGroup2->itemIndex())
             .arg(pulse.Edit14->text(), pulse.Edit15->text());
+    }
+    // The eight main-value boxes as 0/1, then the four display times.
+    QString displayShown() const {
+        QString shown;
+        for (const QCheckBox* box : display.mainMaskBoxes())
+            shown += box->isChecked() ? u'1' : u'0';
+        for (const SpinEdit* time :
+             {display.SpinEdit9, display.SpinEdit11, display.SpinEdit12, display.SpinEdit13})
+            shown += QStringLiteral(" %1").arg(time->value());
+        return shown;
     }
 };
 
@@ -84,47 +99,56 @@ private slots:
     // Start-up: every key of the two pages into its control, with the reading defaults.
     void startUpReadsThePages_data() {
         QTest::addColumn<QByteArray>("file");
-        QTest::addColumn<QString>("pulse");  // item, Edit14, Edit15
-        QTest::addColumn<int>("tariffItem"); // RadioGroup3's item index
-        QTest::newRow("new file") << cp(NewFile) << "0 0000 0000" << 0;
-        QTest::newRow("keys missing") << QByteArray() << "0 0000 0000" << 0;
+        QTest::addColumn<QString>("pulse");   // item, Edit14, Edit15
+        QTest::addColumn<int>("tariffItem");  // RadioGroup3's item index
+        QTest::addColumn<QString>("display"); // main boxes, times
+        QTest::newRow("new file") << cp(NewFile) << "0 0000 0000" << 0 << "10001111 10 10 10 10";
+        QTest::newRow("keys missing") << QByteArray() << "0 0000 0000" << 0 << "00000000 0 0 0 0";
+        QTest::newRow("odd ticks, even clears; times clamp")
+            << cp("[Циклическая индикация параметры]\r\nТариф 1=3\r\nТариф 2=2\r\nДата=-1\r\n"
+                  "[Циклическая индикация время индикации]\r\nНетекущий тариф=300\r\n"
+                  "Текущий тариф=-4\r\nМощность время и дата=abc\r\nПосле нажатия кнопки=0x1F\r\n")
+            << "0 0000 0000" << 0 << "10000001 255 0 0 31";
         QTest::newRow("values as stored")
             << cp("[Импульсный выход и лимиты]\r\nФункция выхода=1\r\nЛимит мощности=12a\r\n"
                   "Лимит энергии за месяц=*\r\n[Управление тарифами]\r\nКоличество тарифов=3\r\n")
-            << "1 12a *" << 2;
+            << "1 12a *" << 2 << "00000000 0 0 0 0";
         QTest::newRow("index beyond the items: the last")
             << cp("[Импульсный выход и лимиты]\r\nФункция выхода=5\r\n[Управление тарифами]\r\n"
                   "Количество тарифов=300\r\n")
-            << "2 0000 0000" << 3;
+            << "2 0000 0000" << 3 << "00000000 0 0 0 0";
         QTest::newRow("negative index, count 0: no item")
             << cp("[Импульсный выход и лимиты]\r\nФункция выхода=-1\r\n[Управление тарифами]\r\n"
                   "Количество тарифов=0\r\n")
-            << "-1 0000 0000" << -1;
+            << "-1 0000 0000" << -1 << "00000000 0 0 0 0";
         QTest::newRow("hexadecimal and not a number")
             << cp("[Импульсный выход и лимиты]\r\nФункция выхода=0x2\r\n[Управление тарифами]\r\n"
                   "Количество тарифов=два\r\n")
-            << "2 0000 0000" << 0;
+            << "2 0000 0000" << 0 << "00000000 0 0 0 0";
     }
     void startUpReadsThePages() {
         QFETCH(QByteArray, file);
         QFETCH(QString, pulse);
         QFETCH(int, tariffItem);
+        QFETCH(QString, display);
         Bench b;
         putFile(b.path(), file);
         // Start from values the file must replace.
         b.pulse.setFileValues({1, QStringLiteral("1"), QStringLiteral("2")});
         b.tariffs.RadioGroup3->setItemIndex(1);
-        startUpSettingsPage(b.pulse, b.folder());
-        startUpSettingsPage(b.tariffs, b.folder());
+        b.display.setFileValues({{0, 1, 0, 1, 0, 1, 0, 1}, {1, 2, 3, 4}});
+        for (MeterPage* page : std::initializer_list<MeterPage*>{&b.pulse, &b.display, &b.tariffs})
+            startUpSettingsPage(*page, b.folder());
         QCOMPARE(b.pulseShown(), pulse);
         QCOMPARE(b.tariffs.RadioGroup3->itemIndex(), tariffItem);
+        QCOMPARE(b.displayShown(), display);
         QCOMPARE(fileBytes(b.path()), file); // reading writes nothing
     }
 
     // Saving a page writes only its keys, in table order, and keeps the rest of the file.
     void saveWritesOnlyThePageKeys_data() {
         QTest::addColumn<QByteArray>("before");
-        QTest::addColumn<int>("page"); // 0 pulse, 1 tariffs
+        QTest::addColumn<int>("page"); // 0 pulse, 1 tariffs, 2 display
         QTest::addColumn<QByteArray>("after");
         QTest::newRow("pulse page into the new file")
             << cp(NewFile) << 0
@@ -138,6 +162,15 @@ private slots:
             << cp("; prepared\r\n[Управление тарифами]\r\nКоличество тарифов=4\r\n"
                   "[Импульсный выход и лимиты]\r\nФункция выхода=2\r\nЛимит мощности=12a\r\n"
                   "Лимит энергии за месяц=\r\n");
+        QTest::newRow("display page: both sections, boxes as 0 and 1")
+            << cp("[Управление тарифами]\r\nКоличество тарифов=2\r\n[Циклическая индикация "
+                  "параметры]\r\nТариф 1=7\r\n")
+            << 2
+            << cp("[Управление тарифами]\r\nКоличество тарифов=2\r\n[Циклическая индикация "
+                  "параметры]\r\nТариф 1=0\r\nТариф 2=1\r\nТариф 3=0\r\nТариф 4=0\r\n"
+                  "Сумма=0\r\nМощность=0\r\nВремя=0\r\nДата=1\r\n[Циклическая индикация "
+                  "время индикации]\r\nНетекущий тариф=255\r\nТекущий тариф=0\r\nМощность "
+                  "время и дата=7\r\nПосле нажатия кнопки=10\r\n");
         QTest::newRow("tariff page, no item: 0")
             << QByteArray() << 1 << cp("[Управление тарифами]\r\nКоличество тарифов=0\r\n");
     }
@@ -151,9 +184,10 @@ private slots:
             putFile(chosen, before);
         b.pulse.setFileValues({2, QStringLiteral("12a"), QString()});
         b.tariffs.RadioGroup3->setItemIndex(-1);
+        b.display.setFileValues({{0, 1, 0, 0, 0, 0, 0, 1}, {300, 0, 7, 10}});
         b.dialogs.queueFileAnswer(chosen);
-        saveSettingsPage(page == 0 ? static_cast<MeterPage&>(b.pulse) : b.tariffs, b.dialogs,
-                         b.folder());
+        MeterPage* const pages[] = {&b.pulse, &b.tariffs, &b.display};
+        saveSettingsPage(*pages[page], b.dialogs, b.folder());
         QCOMPARE(fileBytes(chosen), after);
 
         QCOMPARE(b.dialogs.fileCalls.size(), size_t(1));
@@ -176,6 +210,12 @@ private slots:
         QCOMPARE(b.dialogs.fileCalls.at(0).kind, ScriptedDialogs::FileKind::Open);
         QCOMPARE(b.dialogs.fileCalls.at(0).request.filter,
                  QStringLiteral("Файл настроек(*.txt)|*.TXT"));
+
+        // The same file on the display page clears every box and sets every time to 0.
+        b.display.setFileValues({{1, 1, 1, 1, 1, 1, 1, 1}, {5, 5, 5, 5}});
+        b.dialogs.queueFileAnswer(b.path(QStringLiteral("other.txt")));
+        loadSettingsPage(b.display, b.dialogs, b.folder());
+        QCOMPARE(b.displayShown(), QStringLiteral("00000000 0 0 0 0"));
 
         // A missing file is no error either.
         b.pulse.setFileValues({1, QStringLiteral("5"), QStringLiteral("6")});
