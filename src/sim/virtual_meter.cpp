@@ -1,5 +1,7 @@
 #include "sim/virtual_meter.h"
 
+#include "sim/data_groups.h"
+
 #include "base/error.h"
 #include "link/clock.h"
 #include "link/crc.h"
@@ -131,9 +133,21 @@ const VirtualMeter::CommandEntry* VirtualMeter::findCommand(std::uint8_t code) {
     return found == std::end(Commands) ? nullptr : found;
 }
 
-VirtualMeter::VirtualMeter(const Clock& clock) : clock_(clock) {
+VirtualMeter::VirtualMeter(const Clock& clock) : clock_(clock), groups_(makeDataGroups(clock)) {
+    for (const auto& group : groups_)
+        for (MeterDataGroup::Command& command : group->commands())
+            groupCommands_.push_back(std::move(command));
     setDefaultCalendar();
     setDefaultReadings();
+}
+
+VirtualMeter::~VirtualMeter() = default;
+
+const MeterDataGroup::Command* VirtualMeter::findGroupCommand(std::uint8_t code) const {
+    const auto found =
+        std::find_if(groupCommands_.begin(), groupCommands_.end(),
+                     [code](const MeterDataGroup::Command& c) { return c.code == code; });
+    return found == groupCommands_.end() ? nullptr : &*found;
 }
 
 namespace {
@@ -199,7 +213,9 @@ std::optional<QByteArray> VirtualMeter::handle(const QByteArray& request) {
     if (!isAddressedToMe(readInt32(bytes)))
         return std::nullopt;
     const CommandEntry* command = findCommand(bytes[4]);
-    if (command == nullptr) {
+    const MeterDataGroup::Command* groupCommand =
+        command == nullptr ? findGroupCommand(bytes[4]) : nullptr;
+    if (command == nullptr && groupCommand == nullptr) {
         // A setting this model does not keep is still taken: every write is acknowledged.
         if (!isWriteCommand(bytes[4]))
             return std::nullopt;
@@ -209,19 +225,22 @@ std::optional<QByteArray> VirtualMeter::handle(const QByteArray& request) {
         appendCrc(ack);
         return ack;
     }
-    if (n - MinFrame != command->requestData)
+    const int requestData = command ? command->requestData : groupCommand->requestData;
+    const int replyData = command ? command->replyData : groupCommand->replyData;
+    if (n - MinFrame != requestData)
         return std::nullopt;
 
     // The reply goes out under the address the request reached, even when the request changed it.
-    QByteArray reply(HeaderSize + command->replyData, '\0');
+    QByteArray reply(HeaderSize + replyData, '\0');
     auto* out = reinterpret_cast<std::uint8_t*>(reply.data());
     writeInt32(out, networkAddress_);
-    out[4] = command->code;
-    if (!(this->*command->handler)(In(bytes + HeaderSize, std::size_t(command->requestData)),
-                                   Out(out + HeaderSize, std::size_t(command->replyData))))
+    out[4] = bytes[4];
+    const In in(bytes + HeaderSize, std::size_t(requestData));
+    const Out data(out + HeaderSize, std::size_t(replyData));
+    if (!(command ? (this->*command->handler)(in, data) : groupCommand->handle(in, data)))
         return std::nullopt;
 
-    if (const auto raw = rawReplies_.find(command->code); raw != rawReplies_.end()) {
+    if (const auto raw = rawReplies_.find(bytes[4]); raw != rawReplies_.end()) {
         reply.truncate(HeaderSize);
         reply.append(raw->second);
     }

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "sim/meter_data_group.h"
+
 #include <QByteArray>
 #include <QDateTime>
 
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <vector>
 
 namespace orvital {
@@ -50,6 +54,18 @@ public:
     static constexpr std::uint32_t ReadingMax = 99999999;
 
     explicit VirtualMeter(const Clock& clock);
+    ~VirtualMeter();
+    VirtualMeter(const VirtualMeter&) = delete;
+    VirtualMeter& operator=(const VirtualMeter&) = delete;
+
+    // The data group of a class (service values, maxima, journals, profile), for a test or the
+    // demo to look at or prepare its state.
+    template <class Group> Group& group() const {
+        for (const auto& candidate : groups_)
+            if (auto* found = dynamic_cast<Group*>(candidate.get()))
+                return *found;
+        throw std::logic_error("no such data group");
+    }
 
     // A complete request frame -> the reply frame, or nothing when the meter stays silent: a
     // frame shorter than 7 bytes, a wrong CRC, another meter's address, an unknown command, a
@@ -210,6 +226,7 @@ private:
     };
     static const CommandEntry Commands[];
     static const CommandEntry* findCommand(std::uint8_t code);
+    const MeterDataGroup::Command* findGroupCommand(std::uint8_t code) const;
 
     const Clock& clock_;
     std::int32_t networkAddress_ = DefaultNetworkAddress;
@@ -246,6 +263,8 @@ private:
     std::array<std::uint8_t, 4> displayTimes_{5, 10, 8, 30};
     std::array<std::uint8_t, 2> additionalDisplay_{0x47, 0x03};
     std::uint8_t batteryDisplayFlag_ = 0x55;
+    std::vector<std::unique_ptr<MeterDataGroup>> groups_;
+    std::vector<MeterDataGroup::Command> groupCommands_;
     std::map<std::uint8_t, QByteArray> rawReplies_;
     std::vector<QByteArray> requests_;
 };

@@ -1,0 +1,1 @@
+target_sources(orvital_sim PRIVATE profile_data.cpp profile_data.h)
