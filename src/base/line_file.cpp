@@ -47,6 +47,12 @@ QStringList loadLines(const QString& path) {
 }
 
 void saveLines(const QString& path, const QStringList& lines) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].contains(QLatin1Char('\r')) || lines[i].contains(QLatin1Char('\n')))
+            throw FileError(QStringLiteral("Cannot write file %1: line %2 holds a line break")
+                                .arg(QDir::toNativeSeparators(path))
+                                .arg(i + 1));
+    }
     QByteArray bytes;
     for (const QString& line : lines) {
         bytes.append(cp1251::encode(line));

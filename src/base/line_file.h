@@ -17,6 +17,9 @@ QStringList loadLines(const QString& path);
 
 // Replaces the file by the lines in cp1251, each one ended by CR LF, the last one included. The
 // file is written atomically; throws FileError("Cannot create file <path>") when it cannot be.
+// A line holding a CR or an LF would come back as two lines and shift every line after it, so
+// such a list is refused with FileError("Cannot write file <path>: line <n> holds a line break")
+// before anything is written; the old file stays as it was.
 void saveLines(const QString& path, const QStringList& lines);
 
 } // namespace orvital

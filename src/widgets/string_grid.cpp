@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QValidator>
 
 #include <algorithm>
 
@@ -49,6 +50,37 @@ void drawCellText(QPainter& painter, const QRect& rect, const QString& text) {
     painter.drawText(rect.adjusted(indent, 0, 0, 0),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
 }
+
+qsizetype firstLineBreak(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == QLatin1Char('\r') || text[i] == QLatin1Char('\n'))
+            return i;
+    return -1;
+}
+
+// The cell editor is a one-line field, and a cell's text ends up as one line of a line file,
+// where a line break would split it in two and shift every line after it. So text that reaches
+// the editor (typed, pasted with Ctrl+V or Shift+Insert or from the editor's own menu, dropped,
+// set) keeps only what comes before its first line break, as a one-line field of the system
+// does with a pasted block of lines.
+class OneLineValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int& pos) const override {
+        const qsizetype lineBreak = firstLineBreak(input);
+        if (lineBreak < 0)
+            return Acceptable;
+        // The break came with the text just put in, which ends at the cursor: the rest of that
+        // text goes, what stood after it stays.
+        if (pos > lineBreak)
+            input.remove(lineBreak, pos - lineBreak);
+        if (const qsizetype left = firstLineBreak(input); left >= 0)
+            input.truncate(left);
+        pos = int(std::min(lineBreak, input.size()));
+        return Acceptable;
+    }
+};
 
 } // namespace
 
@@ -136,6 +168,7 @@ public:
                           const QModelIndex& index) const override {
         auto* editor = new QLineEdit(parent);
         editor->setFrame(false);
+        editor->setValidator(new OneLineValidator(editor));
         StringGrid* grid = &grid_;
         const QPersistentModelIndex cell(index);
         // textEdited, not textChanged: only the operator's changes count, not the editor being

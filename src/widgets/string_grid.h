@@ -30,7 +30,9 @@ class StringGridDelegate;
 // the fixed rows and columns included, is addressed as (column, row) and holds a text. Fixed
 // cells are drawn as grey heading cells, never selected, never edited, and stay in place when
 // the grid scrolls. The pages store a grid into their models while the operator types, so the
-// grid reports every change of the editor text, not only the finished edit.
+// grid reports every change of the editor text, not only the finished edit. The editor is a
+// one-line field: of a text pasted or set into it, what follows the first CR or LF is dropped, so
+// no edit puts a line break into a cell (and from there into a line file).
 //
 // Widths and heights are the cells' own pixels; the one-pixel grid line comes on top of each, so
 // a grid of n columns of width w is n * (w + 1) pixels wide. rowHeight()/setRowHeight() hide the

@@ -124,6 +124,31 @@ private slots:
         QCOMPARE(fileBytes(dir.filePath("readonly.txt")), QByteArray("kept\r\n"));
         QCOMPARE(entries(dir.path()), (QStringList{"folder", "plain.txt", "readonly.txt"}));
     }
+
+    // A line break inside a line would read back as two lines and shift every line after it:
+    // the list is refused as a whole and the old file stays.
+    void lineBreakRefused_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("badLine");
+        QTest::newRow("CR LF at the end of a line") << QStringList{"01.01", "23.02\r\n", ""} << 2;
+        QTest::newRow("LF inside a line") << QStringList{"ab\ncd"} << 1;
+        QTest::newRow("lone CR, last line") << QStringList{"a", "b", "c\r"} << 3;
+        QTest::newRow("first of two bad lines") << QStringList{"x", "\n", "y\r"} << 2;
+    }
+
+    void lineBreakRefused() {
+        QFETCH(QStringList, lines);
+        QFETCH(int, badLine);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("lines.txt");
+        putFile(path, "old\r\n");
+        QCOMPARE(fileErrorOf([&] { saveLines(path, lines); }),
+                 QStringLiteral("Cannot write file %1: line %2 holds a line break")
+                     .arg(QDir::toNativeSeparators(path))
+                     .arg(badLine));
+        QCOMPARE(fileBytes(path), QByteArray("old\r\n"));
+        QCOMPARE(entries(dir.path()), QStringList{"lines.txt"});
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLineFile)

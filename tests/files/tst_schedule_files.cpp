@@ -11,9 +11,12 @@
 #include "widgets/scripted_dialogs.h"
 #include "widgets/string_grid.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -81,6 +84,17 @@ struct Bench : test::PageBench {
     void setPlace(int place, const QString& text) {
         grid(holidays, place <= 8 ? "StringGrid2" : "StringGrid5")
             ->setCell((place - 1) % 8 + 1, 1, text);
+    }
+    // Opens the cell editor on a cell with its whole text selected, as the operator's F2 and a
+    // select-all leave it.
+    static QLineEdit* openEditor(StringGrid* grid, int col, int row) {
+        grid->setSelection({col, row, col, row});
+        grid->edit(grid->model()->index(row, col));
+        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        if (editor == nullptr)
+            throw std::runtime_error("no cell editor");
+        editor->selectAll();
+        return editor;
     }
     // Time and tariff cells of the eight points of one schedule grid row.
     QStringList scheduleRow(int row) {
@@ -156,6 +170,7 @@ private slots:
     void cancelledLoadStillRedraws();
     void fileErrors_data();
     void fileErrors();
+    void pastedLineBreaksKeepTheLines();
 };
 
 void TstScheduleFiles::firstStartWritesDefaults() {
@@ -264,7 +279,7 @@ void TstScheduleFiles::dialogRequests() {
 void TstScheduleFiles::scheduleRoundTrip() {
     Bench b;
     b.startUp();
-    b.schedule.TarRas[9 * 3 + 4] = QStringLiteral("Ср 05:00 4");
+    b.schedule.TarRas.setLine(9 * 3 + 4, QStringLiteral("Ср 05:00 4"));
     // An edit the grid holds but the model does not yet: saving takes it in first.
     b.scheduleGrid()->setCell(4, 3, QStringLiteral("3"));
     const QString chosen = b.path("chosen.txt");
@@ -272,7 +287,7 @@ void TstScheduleFiles::scheduleRoundTrip() {
 
     saveScheduleFile(b.schedule, b.dialogs, b.folder());
 
-    QCOMPARE(b.schedule.TarRas[3], QStringLiteral("Вт 07:00 1 22:00 3"));
+    QCOMPARE(b.schedule.TarRas.line(3), QStringLiteral("Вт 07:00 1 22:00 3"));
     QList<QByteArray> lines = defaultScheduleBytes().split('\n');
     lines[3] = "\xC2\xF2 07:00 1 22:00 3\r";
     lines[9 * 3 + 4] = "\xD1\xF0 05:00 4\r";
@@ -285,7 +300,7 @@ void TstScheduleFiles::scheduleRoundTrip() {
     other.schedule.findChild<QComboBox*>(QStringLiteral("ComboBox6"))->setCurrentIndex(3);
     other.dialogs.queueFileAnswer(chosen);
     loadScheduleFile(other.schedule, other.dialogs, other.folder());
-    QCOMPARE(other.schedule.TarRas, b.schedule.TarRas);
+    QCOMPARE(other.schedule.TarRas.lines(), b.schedule.TarRas.lines());
     QCOMPARE(other.scheduleRow(4), padded({"05:00", "4"}, 16));
 }
 
@@ -312,7 +327,7 @@ void TstScheduleFiles::holidayRoundTrip() {
     other.dialogs.queueFileAnswer(chosen);
     loadHolidayFile(other.holidays, other.dialogs, other.folder());
     QCOMPARE(other.places(), b.places());
-    QCOMPARE(other.holidays.Prazdn, b.holidays.Prazdn);
+    QCOMPARE(other.holidays.Prazdn.entries(), b.holidays.Prazdn.entries());
 }
 
 void TstScheduleFiles::loadedHolidayFileClearsPlaces() {
@@ -342,8 +357,8 @@ void TstScheduleFiles::cancelledSaveStillStores() {
     saveHolidayFile(b.holidays, b.dialogs, b.folder());
 
     QCOMPARE(int(b.dialogs.fileCalls.size()), 2);
-    QCOMPARE(b.schedule.TarRas[2], QStringLiteral("Пн 06:45 1 22:00 2"));
-    QCOMPARE(b.holidays.Prazdn[12], QStringLiteral("13.03"));
+    QCOMPARE(b.schedule.TarRas.line(2), QStringLiteral("Пн 06:45 1 22:00 2"));
+    QCOMPARE(b.holidays.Prazdn.entry(13), QStringLiteral("13.03"));
     QCOMPARE(QDir(b.folder()).entryList(QDir::Files), QStringList({"Prazdn.txt", "TarRas.txt"}));
     QCOMPARE(fileBytes(b.path("TarRas.txt")), defaultScheduleBytes());
     QCOMPARE(fileBytes(b.path("Prazdn.txt")), DefaultHolidayBytes);
@@ -352,17 +367,17 @@ void TstScheduleFiles::cancelledSaveStillStores() {
 void TstScheduleFiles::cancelledLoadStillRedraws() {
     Bench b;
     b.startUp();
-    b.schedule.TarRas[1] = QStringLiteral("Вс 09:00 2");
+    b.schedule.TarRas.setLine(1, QStringLiteral("Вс 09:00 2"));
     b.scheduleGrid()->setCell(3, 2, QStringLiteral("12:00"));
-    b.holidays.Prazdn[15] = QStringLiteral("31.12");
+    b.holidays.Prazdn.setEntry(16, QStringLiteral("31.12"));
     b.setPlace(1, QStringLiteral("02.02"));
-    const QStringList model = b.schedule.TarRas;
+    const QStringList model = b.schedule.TarRas.lines();
 
     loadScheduleFile(b.schedule, b.dialogs, b.folder());
     loadHolidayFile(b.holidays, b.dialogs, b.folder());
 
     QCOMPARE(int(b.dialogs.fileCalls.size()), 2);
-    QCOMPARE(b.schedule.TarRas, model);
+    QCOMPARE(b.schedule.TarRas.lines(), model);
     QCOMPARE(b.scheduleRow(1), padded({"09:00", "2"}, 16));
     QCOMPARE(b.scheduleRow(2), padded({"07:00", "1", "22:00", "2"}, 16));
     QCOMPARE(b.places(), padded({"01.01", "02.01", "23.02", "08.03", "01.05", "02.05", "09.05",
@@ -398,8 +413,8 @@ void TstScheduleFiles::fileErrors() {
     QVERIFY(QDir(b.folder()).mkdir(QStringLiteral("folder")));
     const QString path = b.path(chosen);
     b.dialogs.queueFileAnswer(path);
-    const QStringList model = b.schedule.TarRas;
-    const QStringList list = b.holidays.Prazdn;
+    const QStringList model = b.schedule.TarRas.lines();
+    const QStringList list = b.holidays.Prazdn.entries();
 
     try {
         if (operation < 4)
@@ -410,9 +425,50 @@ void TstScheduleFiles::fileErrors() {
     } catch (const FileError& error) {
         QCOMPARE(error.message(), message.arg(QDir::toNativeSeparators(path)));
     }
-    QCOMPARE(b.schedule.TarRas, model);
-    QCOMPARE(b.holidays.Prazdn, list);
+    QCOMPARE(b.schedule.TarRas.lines(), model);
+    QCOMPARE(b.holidays.Prazdn.entries(), list);
     QVERIFY(!QFile::exists(b.path(QStringLiteral("missing.txt"))));
+}
+
+// A cell copied from a spreadsheet comes with CR LF: pasted into a holiday cell or a schedule cell,
+// it must not give either file a line more, which would shift every place or month after it.
+void TstScheduleFiles::pastedLineBreaksKeepTheLines() {
+    Bench b;
+    b.startUp();
+    b.holidays.show();
+    b.schedule.show();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+
+    // Holiday place 12, empty until now, with Ctrl+V in its editor.
+    StringGrid* holidayGrid = b.grid(b.holidays, "StringGrid5");
+    QLineEdit* editor = Bench::openEditor(holidayGrid, 4, 1);
+    clipboard->setText(QStringLiteral("23.02\r\n"));
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(holidayGrid->cell(4, 1), QStringLiteral("23.02"));
+
+    // The schedule's Monday, time of point 1, with Shift+Insert (Ctrl+V is the grid's own Paste).
+    b.schedule.Edit10Click();
+    editor = Bench::openEditor(b.scheduleGrid(), 1, 2);
+    clipboard->setText(QStringLiteral("ab\ncd"));
+    QTest::keyClick(editor, Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(b.scheduleGrid()->cell(1, 2), QStringLiteral("ab"));
+
+    const QString holidayFile = b.path("holidays.txt");
+    const QString scheduleFile = b.path("schedule.txt");
+    b.dialogs.queueFileAnswer(holidayFile);
+    saveHolidayFile(b.holidays, b.dialogs, b.folder());
+    b.dialogs.queueFileAnswer(scheduleFile);
+    saveScheduleFile(b.schedule, b.dialogs, b.folder());
+
+    QByteArray holidays = DefaultHolidayBytes;
+    holidays.replace("12.12\r\n\r\n", "12.12\r\n23.02\r\n");
+    QCOMPARE(fileBytes(holidayFile), holidays);
+    QCOMPARE(fileBytes(holidayFile).count("\r\n"), 16);
+    // "ab" is no time: Monday's line ends before its first point.
+    QList<QByteArray> lines = defaultScheduleBytes().split('\n');
+    lines[2] = "\xCF\xED\r";
+    QCOMPARE(fileBytes(scheduleFile), lines.join('\n'));
+    QCOMPARE(fileBytes(scheduleFile).count("\r\n"), 108);
 }
 
 QTEST_MAIN(TstScheduleFiles)

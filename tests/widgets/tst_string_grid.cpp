@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -107,6 +109,8 @@ private slots:
     void setEditTextFiresOnEveryKeystroke();
     void editorStartsWithTheCellText_data();
     void editorStartsWithTheCellText();
+    void editorDropsWhatFollowsALineBreak_data();
+    void editorDropsWhatFollowsALineBreak();
     void switchingEditingOffEndsTheEdit();
     void fixedCellsAreNeverEditable();
     void rightClickShowsMenuAndKeepsSelection();
@@ -454,6 +458,93 @@ void TestStringGrid::editorStartsWithTheCellText() {
     QCOMPARE(editor->text(), QStringLiteral("08:15"));
     // Opening the editor is no change of the text.
     QCOMPARE(calls, 0);
+}
+
+void TestStringGrid::editorDropsWhatFollowsALineBreak_data() {
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("incoming");
+    QTest::addColumn<QString>("after");
+    // A cell copied from a spreadsheet comes with CR LF.
+    QTest::newRow("Ctrl+V, CR LF at the end") << "Ctrl+V"
+                                              << "" << 0 << "23.02\r\n"
+                                              << "23.02";
+    QTest::newRow("Shift+Insert, LF inside") << "Shift+Insert"
+                                             << "" << 0 << "ab\ncd"
+                                             << "ab";
+    QTest::newRow("editor's menu, lone CR") << "menu"
+                                            << "" << 0 << "12:00\rjunk"
+                                            << "12:00";
+    QTest::newRow("into the middle, the text after the cursor stays") << "Ctrl+V"
+                                                                      << "XY" << 1 << "ab\ncd"
+                                                                      << "XabY";
+    QTest::newRow("over a selection") << "Ctrl+V"
+                                      << "07:00" << -1 << "\r\n08:00"
+                                      << "";
+    QTest::newRow("without a line break, whole") << "Shift+Insert"
+                                                 << "1" << 1 << "0:45"
+                                                 << "10:45";
+    QTest::newRow("set by the program") << "setText"
+                                        << "" << 0 << "a\r\nb\nc"
+                                        << "a";
+}
+
+// A grid cell's text ends up as one line of a line file: text that reaches the cell editor keeps
+// only what comes before its first line break, whichever way it comes in.
+void TestStringGrid::editorDropsWhatFollowsALineBreak() {
+    QFETCH(QString, gesture);
+    QFETCH(QString, before);
+    QFETCH(int, cursor);
+    QFETCH(QString, incoming);
+    QFETCH(QString, after);
+    auto grid = scheduleGrid();
+    showActive(grid.get());
+    grid->setCell(3, 2, before);
+    grid->setSelection({3, 2, 3, 2});
+    grid->setEditing(true);
+    QStringList reported;
+    grid->onSetEditText([&](int, int, const QString& text) { reported.append(text); });
+    QTest::keyClick(grid.get(), Qt::Key_F2);
+    QLineEdit* editor = openEditor(*grid);
+    QVERIFY(editor);
+    if (cursor < 0)
+        editor->selectAll();
+    else
+        editor->setCursorPosition(cursor);
+    QGuiApplication::clipboard()->setText(incoming);
+    QCOMPARE(QGuiApplication::clipboard()->text(), incoming);
+
+    if (gesture == "Ctrl+V") {
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    } else if (gesture == "Shift+Insert") {
+        QTest::keyClick(editor, Qt::Key_Insert, Qt::ShiftModifier);
+    } else if (gesture == "menu") {
+        const std::unique_ptr<QMenu> menu(editor->createStandardContextMenu());
+        // Qt names the item from 6.5 on; before, only its (untranslated) text tells it.
+        const QList<QAction*> items = menu->actions();
+        const auto paste = std::find_if(items.begin(), items.end(), [](const QAction* item) {
+            return item->objectName() == QLatin1String("edit-paste") ||
+                   item->text().startsWith(QLatin1String("&Paste"));
+        });
+        QVERIFY(paste != items.end() && (*paste)->isEnabled());
+        (*paste)->trigger();
+    } else {
+        editor->setText(incoming);
+    }
+
+    QCOMPARE(editor->text(), after);
+    if (gesture == "setText") {
+        // Not an edit of the operator's: the cell keeps its text until one comes.
+        QVERIFY(reported.isEmpty());
+        QCOMPARE(grid->cell(3, 2), before);
+    } else {
+        QCOMPARE(reported, QStringList{after});
+        QCOMPARE(grid->cell(3, 2), after);
+    }
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(grid->cell(3, 2), after);
 }
 
 void TestStringGrid::switchingEditingOffEndsTheEdit() {
