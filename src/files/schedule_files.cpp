@@ -41,37 +41,37 @@ QStringList loadOrCreate(const QString& path, const QStringList& defaults) {
 } // namespace
 
 void startUpHolidays(HolidayPage& page, const QString& programFolder) {
-    page.Prazdn =
-        loadOrCreate(defaultPath(HolidayFile, programFolder), HolidayPage::defaultHolidays());
+    page.Prazdn.setEntries(
+        loadOrCreate(defaultPath(HolidayFile, programFolder), HolidayList::defaultEntries()));
     page.listToGrids();
 }
 
 void startUpSchedule(SchedulePage& page, const QString& programFolder) {
-    page.TarRas =
-        loadOrCreate(defaultPath(ScheduleFile, programFolder), SchedulePage::defaultSchedule());
+    page.TarRas.setLines(
+        loadOrCreate(defaultPath(ScheduleFile, programFolder), ScheduleModel::defaultLines()));
 }
 
 void saveScheduleFile(SchedulePage& page, Dialogs& dialogs, const QString& programFolder) {
     page.SaveTarRas();
     if (const auto path = dialogs.saveFile(request(ScheduleFile, programFolder)))
-        saveLines(*path, page.TarRas);
+        saveLines(*path, page.TarRas.lines());
 }
 
 void loadScheduleFile(SchedulePage& page, Dialogs& dialogs, const QString& programFolder) {
     if (const auto path = dialogs.openFile(request(ScheduleFile, programFolder)))
-        page.TarRas = loadLines(*path);
+        page.TarRas.setLines(loadLines(*path));
     page.LoadTarRas();
 }
 
 void saveHolidayFile(HolidayPage& page, Dialogs& dialogs, const QString& programFolder) {
     page.gridsToList();
     if (const auto path = dialogs.saveFile(request(HolidayFile, programFolder)))
-        saveLines(*path, page.Prazdn);
+        saveLines(*path, page.Prazdn.entries());
 }
 
 void loadHolidayFile(HolidayPage& page, Dialogs& dialogs, const QString& programFolder) {
     if (const auto path = dialogs.openFile(request(HolidayFile, programFolder)))
-        page.Prazdn = loadLines(*path);
+        page.Prazdn.setEntries(loadLines(*path));
     page.listToGrids();
 }
 

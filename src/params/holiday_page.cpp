@@ -1,19 +1,13 @@
 #include "params/holiday_page.h"
 
 #include "link/clock.h"
-#include "link/frame.h"
 #include "link/meter_link.h"
 #include "widgets/string_grid.h"
 
-#include <QDate>
-#include <QFontInfo>
-#include <QFontMetrics>
+#include <QDateTime>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -27,66 +21,19 @@ constexpr int ReadRequestLength = 6;
 constexpr int WriteRequestLength = 22;
 // Request byte of the block number in a write: after the 16 bytes of the block.
 constexpr int WriteBlockByte = 21;
-constexpr std::uint8_t Empty = 0xFF;
-constexpr int Blocks = 2;
+// Where a block's 16 bytes start in a read's reply and in a write's request.
+constexpr int BlockData = 5;
 
 constexpr int HeadingColWidth = 60;
 constexpr int PlaceColWidth = 31;
 constexpr int RowHeight = 18;
 
-const QString EmptyMark = QStringLiteral("*");
 const QString DateErrorText = QStringLiteral("DateError!");
-
-const QString DefaultDates[] = {
-    QStringLiteral("01.01"), QStringLiteral("02.01"), QStringLiteral("23.02"),
-    QStringLiteral("08.03"), QStringLiteral("01.05"), QStringLiteral("02.05"),
-    QStringLiteral("09.05"), QStringLiteral("12.06"), QStringLiteral("05.10"),
-    QStringLiteral("07.11"), QStringLiteral("12.12"),
-};
-
-struct DayMonth {
-    int day;
-    int month;
-};
-
-// A holiday as the operator types it: day, point, month, optionally a point and a year; one or
-// two digits each for day and month. The year (the PC's current one when none is typed) only
-// decides whether the date exists, so 29.02 is a holiday only in a leap year. A year of one or
-// two digits lies in the PC's current century.
-std::optional<DayMonth> holidayDate(const QString& text, int currentYear) {
-    static const QRegularExpression pattern(
-        QStringLiteral("^\\s*([0-9]{1,2})\\.([0-9]{1,2})(?:\\.([0-9]{1,4}))?\\s*$"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const int day = match.captured(1).toInt();
-    const int month = match.captured(2).toInt();
-    int year = currentYear;
-    if (const QString typed = match.captured(3); !typed.isEmpty()) {
-        year = typed.toInt();
-        if (typed.size() <= 2)
-            year += currentYear - currentYear % 100;
-    }
-    if (!QDate::isValid(year, month, day))
-        return std::nullopt;
-    return DayMonth{day, month};
-}
-
-QString decodeHoliday(std::uint8_t dayByte, std::uint8_t monthByte) {
-    const int day = HexToInt(dayByte);
-    const int month = HexToInt(monthByte);
-    if (month >= 13 || day >= 32)
-        return EmptyMark;
-    return QStringLiteral("%1.%2")
-        .arg(day, 2, 10, QLatin1Char('0'))
-        .arg(month, 2, 10, QLatin1Char('0'));
-}
 
 } // namespace
 
 HolidayPage::HolidayPage(PageContext& ctx, QWidget* parent) : MeterPage(ctx, parent) {
     setObjectName(QStringLiteral("TabSheet10"));
-    Prazdn = QStringList(Places, QString());
 
     titleLabel_ = new QLabel(QStringLiteral("Таблица праздничных дней"), this);
     titleLabel_->setObjectName(QStringLiteral("holidayTitle"));
@@ -125,18 +72,29 @@ StringGrid* HolidayPage::gridOfBlock(int block) const {
     return block == 0 ? StringGrid2 : StringGrid5;
 }
 
+StringGrid* HolidayPage::gridOfPlace(int place) const {
+    return gridOfBlock((place - 1) / PlacesPerBlock);
+}
+
+int HolidayPage::colOfPlace(int place) {
+    return (place - 1) % PlacesPerBlock + 1;
+}
+
 void HolidayPage::Button4Click() {
     MeterLink& link = ctx_.link;
-    for (int block = 0; block < Blocks; ++block) {
+    for (int block = 0; block < HolidayList::Blocks; ++block) {
         link.beginRequest(ReadBlock);
         link.TxBuf[5] = static_cast<std::uint8_t>(block);
         link.TxCount = ReadRequestLength;
         if (!link.IssueCommand())
             return; // a block read before stays shown
+        HolidayBlock bytes;
+        for (int i = 0; i < int(bytes.size()); ++i)
+            bytes[i] = link.RxBuf[BlockData + i];
+        const HolidayTexts texts = decodeHolidayBlock(bytes);
         StringGrid* grid = gridOfBlock(block);
-        for (int place = 1; place <= PlacesPerBlock; ++place)
-            grid->setCell(place, 1,
-                          decodeHoliday(link.RxBuf[2 * place + 3], link.RxBuf[2 * place + 4]));
+        for (int col = 1; col <= PlacesPerBlock; ++col)
+            grid->setCell(col, 1, texts[col - 1]);
         // The window does not get to paint during the exchanges otherwise.
         grid->repaint();
     }
@@ -145,25 +103,20 @@ void HolidayPage::Button4Click() {
 void HolidayPage::Button13Click() {
     MeterLink& link = ctx_.link;
     const int currentYear = ctx_.clock.localNow().date().year();
-    for (int block = 0; block < Blocks; ++block) {
+    for (int block = 0; block < HolidayList::Blocks; ++block) {
         link.beginRequest(WriteBlock);
         const StringGrid* grid = gridOfBlock(block);
-        for (int place = 1; place <= PlacesPerBlock; ++place) {
-            const QString text = grid->cell(place, 1);
-            if (text.isEmpty() || text == EmptyMark) {
-                link.TxBuf[2 * place + 3] = Empty;
-                link.TxBuf[2 * place + 4] = Empty;
-                continue;
-            }
-            const std::optional<DayMonth> date = holidayDate(text, currentYear);
-            if (!date) {
-                // Nothing of this block goes out, nor of any block after it.
-                link.setStatus(DateErrorText);
-                return;
-            }
-            link.TxBuf[2 * place + 3] = IntToHex(date->day);
-            link.TxBuf[2 * place + 4] = IntToHex(date->month);
+        HolidayTexts texts;
+        for (int col = 1; col <= PlacesPerBlock; ++col)
+            texts[col - 1] = grid->cell(col, 1);
+        const std::optional<HolidayBlock> bytes = encodeHolidayBlock(texts, currentYear);
+        if (!bytes) {
+            // Nothing of this block goes out, nor of any block after it.
+            link.setStatus(DateErrorText);
+            return;
         }
+        for (int i = 0; i < int(bytes->size()); ++i)
+            link.TxBuf[BlockData + i] = (*bytes)[i];
         link.TxBuf[WriteBlockByte] = static_cast<std::uint8_t>(block);
         link.TxCount = WriteRequestLength;
         if (!link.IssueCommand())
@@ -172,28 +125,13 @@ void HolidayPage::Button13Click() {
 }
 
 void HolidayPage::gridsToList() {
-    QStringList entries;
-    for (int block = 0; block < Blocks; ++block)
-        for (int place = 1; place <= PlacesPerBlock; ++place)
-            entries.append(gridOfBlock(block)->cell(place, 1));
-    Prazdn = entries;
+    for (int place = 1; place <= Places; ++place)
+        Prazdn.setEntry(place, gridOfPlace(place)->cell(colOfPlace(place), 1));
 }
 
 void HolidayPage::listToGrids() {
-    for (int block = 0; block < Blocks; ++block) {
-        for (int place = 1; place <= PlacesPerBlock; ++place) {
-            const int index = block * PlacesPerBlock + place - 1;
-            gridOfBlock(block)->setCell(place, 1,
-                                        index < Prazdn.size() ? Prazdn[index] : QString());
-        }
-    }
-}
-
-QStringList HolidayPage::defaultHolidays() {
-    QStringList entries(std::begin(DefaultDates), std::end(DefaultDates));
-    while (entries.size() < Places)
-        entries.append(QString());
-    return entries;
+    for (int place = 1; place <= Places; ++place)
+        gridOfPlace(place)->setCell(colOfPlace(place), 1, Prazdn.entry(place));
 }
 
 std::vector<PageStep> HolidayPage::readSteps() {

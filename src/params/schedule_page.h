@@ -1,6 +1,7 @@
 #pragma once
 
 #include "params/meter_page.h"
+#include "params/schedule_model.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -25,29 +26,23 @@ QStringList weekdayAbbreviations(const QLocale& locale);
 
 // The page "Тарифное расписание": one month of the tariff schedule in a grid, the whole year in
 // the model TarRas, and the read and write of the month shown.
-//
-// The model has 9 lines per month: a title line, then one line per day type (Sunday..Saturday,
-// holiday). A day-type line is a two-character abbreviation followed by one 8-character slot
-// " hh:mm t" per active change point, without gaps, so the line's length tells how many points
-// are active. A model shorter than 108 lines (a short file) reads as if the missing lines were
-// empty.
 class SchedulePage : public MeterPage {
     Q_OBJECT
 
 public:
-    static constexpr int Months = 12;
-    static constexpr int LinesPerMonth = 9;
-    static constexpr int ModelLines = Months * LinesPerMonth;
-    static constexpr int DayTypes = 8;
-    static constexpr int Points = 8;
+    static constexpr int Months = ScheduleModel::Months;
+    static constexpr int LinesPerMonth = ScheduleModel::LinesPerMonth;
+    static constexpr int ModelLines = ScheduleModel::ModelLines;
+    static constexpr int DayTypes = ScheduleModel::DayTypes;
+    static constexpr int Points = ScheduleModel::Points;
 
     explicit SchedulePage(PageContext& ctx, QWidget* parent = nullptr);
 
     std::vector<PageStep> readSteps() override;
     std::vector<PageStep> writeSteps() override;
 
-    // The schedule model, 108 lines.
-    QStringList TarRas;
+    // The schedule model, 108 lines: the grid shows one month of it.
+    ScheduleModel TarRas;
 
     void LoadTarRas(); // model -> grid, for the month selected
     void SaveTarRas(); // grid -> model, for the month selected
@@ -62,10 +57,6 @@ public:
     void Button12Click(); // read the month shown (0x31, one exchange per day type)
     void Button11Click(); // write the month shown (0x11, one exchange per day type)
 
-    // The model written into a new schedule file: every day type of every month 07:00 tariff 1,
-    // 22:00 tariff 2.
-    static QStringList defaultSchedule();
-
     // Selects January and shows it.
     void layoutGrid();
 
@@ -75,9 +66,9 @@ public:
 private:
     void buildControls();
     void layOutControls();
-    // Line L(d) of the month shown; a line beyond the model reads as empty.
-    QString dayLine(int dayType) const;
-    void setDayLine(int dayType, const QString& line);
+    // One grid row (day type) as the model and the encoders take it, and back.
+    DayCells rowCells(int dayType) const;
+    void showRowCells(int dayType, const DayCells& cells);
 
     QLabel* titleLabel_ = nullptr;
 

@@ -22,12 +22,17 @@ namespace {
 const QString NoReply = QStringLiteral("Ошибка обмена 1!");
 const QString DateError = QStringLiteral("DateError!");
 
-// The page on a virtual meter at address 0, with the PC clock on the given day.
+const QByteArray EmptyTable(32, char(0xFF));
+
+// The page on a virtual meter at address 0 whose holiday table is empty, with the PC clock on the
+// given day.
 struct Bench : test::PageBench {
     HolidayPage page{ctx};
 
     explicit Bench(const QDate& pcDate = QDate(2026, 12, 11))
-        : PageBench(QDateTime(pcDate, QTime(10, 0, 0))) {}
+        : PageBench(QDateTime(pcDate, QTime(10, 0, 0))) {
+        meter.setHolidayBytes(EmptyTable);
+    }
 
     StringGrid* grid(const char* name) const {
         auto* found = page.findChild<StringGrid*>(QString::fromLatin1(name));
@@ -59,8 +64,6 @@ QByteArray frame(std::uint8_t command, const QByteArray& data) {
 QByteArray writeFrame(const QByteArray& block, int number) {
     return frame(0x10, block + QByteArray(1, char(number)));
 }
-
-const QByteArray EmptyTable(32, char(0xFF));
 
 } // namespace
 
@@ -115,7 +118,7 @@ void TstHolidayPage::controls() {
     }
     QVERIFY(b.page.minimumSizeHint().width() <= 505);
     QVERIFY(b.page.minimumSizeHint().height() <= 285);
-    QCOMPARE(b.page.Prazdn, QStringList(16, QString()));
+    QCOMPARE(b.page.Prazdn.entries(), QStringList(16, QString()));
 }
 
 void TstHolidayPage::readHoliday_data() {
@@ -242,7 +245,7 @@ void TstHolidayPage::writeHoliday() {
 
 void TstHolidayPage::writeDefaultList() {
     Bench b;
-    b.page.Prazdn = HolidayPage::defaultHolidays();
+    b.page.Prazdn.setEntries(HolidayList::defaultEntries());
     b.page.listToGrids();
     b.page.Button13Click();
     QCOMPARE(b.meter.requests(),
@@ -253,7 +256,7 @@ void TstHolidayPage::writeDefaultList() {
 
 void TstHolidayPage::listAndGrids() {
     Bench b;
-    b.page.Prazdn = {"01.01", "", "*"};
+    b.page.Prazdn.setEntries({"01.01", "", "*"});
     b.page.listToGrids();
     QStringList expected = {"01.01", "", "*"};
     while (expected.size() < 16)
@@ -262,11 +265,11 @@ void TstHolidayPage::listAndGrids() {
 
     b.setPlace(16, QStringLiteral("31.12"));
     b.setPlace(9, QStringLiteral("as typed"));
-    b.page.Prazdn = QStringList(20, QStringLiteral("x"));
+    b.page.Prazdn.setEntries(QStringList(20, QStringLiteral("x")));
     b.page.gridsToList();
     expected[15] = QStringLiteral("31.12");
     expected[8] = QStringLiteral("as typed");
-    QCOMPARE(b.page.Prazdn, expected);
+    QCOMPARE(b.page.Prazdn.entries(), expected);
 }
 
 QTEST_MAIN(TstHolidayPage)

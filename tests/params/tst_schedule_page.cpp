@@ -29,12 +29,21 @@ const QString SizeMismatch =
     QStringLiteral("Размер области копирование не совпадает с размером выделения");
 
 // The page on a virtual meter at address 0, as start-up leaves it: the default schedule in the
-// model and January in the grid.
+// model and January in the grid. The meter holds 07:00 tariff 1, 22:00 tariff 2 for every day
+// type of every month, the rest inactive.
 struct Bench : test::PageBench {
     SchedulePage page{ctx};
 
     Bench() {
-        page.TarRas = SchedulePage::defaultSchedule();
+        for (int month = 0; month < 12; ++month) {
+            for (int dayType = 0; dayType < 8; ++dayType) {
+                for (int point = 0; point < 8; ++point)
+                    meter.setSchedulePoint(month, dayType, point, SchedulePoint::inactive());
+                meter.setSchedulePoint(month, dayType, 0, SchedulePoint::at(7, 0, 1));
+                meter.setSchedulePoint(month, dayType, 1, SchedulePoint::at(22, 0, 2));
+            }
+        }
+        page.TarRas.setLines(ScheduleModel::defaultLines());
         page.layoutGrid();
     }
 
@@ -63,7 +72,9 @@ struct Bench : test::PageBench {
         for (int col = 1; col <= 16; ++col)
             grid()->setCell(col, r, col - 1 < cells.size() ? cells[col - 1] : QString());
     }
-    QString modelLine(int month, int dayType) const { return page.TarRas[9 * month + 1 + dayType]; }
+    QString modelLine(int month, int dayType) const {
+        return page.TarRas.line(9 * month + 1 + dayType);
+    }
 };
 
 QByteArray bytes(const char* hex) {
@@ -298,7 +309,7 @@ void TstSchedulePage::failedReadLeavesModel() {
         b.meter.setSchedulePoint(0, d, 0, SchedulePoint::at(5, 0, 3));
         b.meter.setSchedulePoint(0, d, 1, SchedulePoint::inactive());
     }
-    const QStringList model = b.page.TarRas;
+    const QStringList model = b.page.TarRas.lines();
     b.port.setOptions(
         {.fault = VirtualMeterPort::Fault::Silent, .faultOnce = true, .spareRequests = failAt - 1});
 
@@ -308,7 +319,7 @@ void TstSchedulePage::failedReadLeavesModel() {
     QCOMPARE(int(b.meter.requests().size()), failAt);
     for (int r = 1; r <= 8; ++r)
         QCOMPARE(b.row(r), r < failAt ? readRow({"05:00", "3"}) : loadedRow(DefaultPoints));
-    QCOMPARE(b.page.TarRas, model);
+    QCOMPARE(b.page.TarRas.lines(), model);
 }
 
 void TstSchedulePage::writePoint_data() {
@@ -393,6 +404,11 @@ void TstSchedulePage::tariffBeyondByteStopsWrite_data() {
                                      << "255" << false;
     QTest::newRow("256 next to an empty time") << ""
                                                << "256" << false;
+    // Too large for an integer, yet a number: no text that fails to convert and counts as 1.
+    QTest::newRow("99999999999") << "08:00"
+                                 << "99999999999" << true;
+    QTest::newRow("-99999999999") << "08:00"
+                                  << "-99999999999" << true;
 }
 
 void TstSchedulePage::tariffBeyondByteStopsWrite() {
@@ -467,7 +483,7 @@ void TstSchedulePage::modelLineLayout() {
     QFETCH(QStringList, cells);
     QFETCH(QString, after);
     Bench b;
-    b.page.TarRas[9 * 0 + 1 + 3] = before;
+    b.page.TarRas.setLine(9 * 0 + 1 + 3, before);
     b.setRow(4, cells);
     b.page.SaveTarRas();
     QCOMPARE(b.modelLine(0, 3), after);
@@ -476,7 +492,7 @@ void TstSchedulePage::modelLineLayout() {
 
 void TstSchedulePage::shortModel() {
     Bench b;
-    b.page.TarRas = SchedulePage::defaultSchedule().mid(0, 5); // title and Sunday..Thursday
+    b.page.TarRas.setLines(ScheduleModel::defaultLines().mid(0, 5)); // title and Sunday..Thursday
     b.showMonth(0);
     for (int r = 1; r <= 8; ++r)
         QCOMPARE(b.row(r), r <= 4 ? loadedRow(DefaultPoints) : emptyRow());
@@ -490,7 +506,7 @@ void TstSchedulePage::shortModel() {
     QCOMPARE(b.page.TarRas.size(), 9 * 2 + 9);
     QCOMPARE(b.modelLine(2, 2), QStringLiteral("   09:30 2"));
     QCOMPARE(b.modelLine(2, 7), QStringLiteral("  "));
-    QCOMPARE(b.page.TarRas[1], QStringLiteral("Вс 07:00 1 22:00 2"));
+    QCOMPARE(b.page.TarRas.line(1), QStringLiteral("Вс 07:00 1 22:00 2"));
 }
 
 void TstSchedulePage::editModeToggles() {
@@ -568,7 +584,7 @@ void TstSchedulePage::pasteSizeMismatch() {
     b.page.Copy1Click();
     b.grid()->setSelection({5, 2, 6, 3}); // 2 x 2
     b.grid()->setCell(5, 2, QStringLiteral("10:00"));
-    const QStringList model = b.page.TarRas;
+    const QStringList model = b.page.TarRas.lines();
 
     b.page.Paste1Click();
 
@@ -576,7 +592,7 @@ void TstSchedulePage::pasteSizeMismatch() {
     QCOMPARE(b.dialogs.boxes[0].kind, ScriptedDialogs::BoxKind::Message);
     QCOMPARE(b.dialogs.boxes[0].text, SizeMismatch);
     QCOMPARE(b.row(2), loadedRow({"07:00", "1", "22:00", "2", "10:00"}));
-    QCOMPARE(b.page.TarRas, model); // not even the unstored cell went in
+    QCOMPARE(b.page.TarRas.lines(), model); // not even the unstored cell went in
 }
 
 void TstSchedulePage::pasteAfterStartUpEmptiesCell() {
@@ -590,7 +606,7 @@ void TstSchedulePage::pasteAfterStartUpEmptiesCell() {
 
 void TstSchedulePage::listOpeningStoresShownMonth() {
     Bench b;
-    b.page.TarRas[9 * 3 + 1] = QStringLiteral("Вс 10:00 3");
+    b.page.TarRas.setLine(9 * 3 + 1, QStringLiteral("Вс 10:00 3"));
     b.page.show();
     DropDownComboBox* months = b.months();
     // An edit in the grid that no keystroke stored, as a read that broke off leaves it.
@@ -609,7 +625,7 @@ void TstSchedulePage::listOpeningStoresShownMonth() {
 
 void TstSchedulePage::keyboardChangeLoadsWithoutStoring() {
     Bench b;
-    b.page.TarRas[9 * 1 + 1] = QStringLiteral("Вс 10:00 3");
+    b.page.TarRas.setLine(9 * 1 + 1, QStringLiteral("Вс 10:00 3"));
     b.page.show();
     DropDownComboBox* months = b.months();
     b.grid()->setCell(1, 1, QStringLiteral("09:15"));
@@ -626,7 +642,7 @@ void TstSchedulePage::keyboardChangeLoadsWithoutStoring() {
 
 void TstSchedulePage::layoutGridShowsJanuary() {
     Bench b;
-    b.page.TarRas[1] = QStringLiteral("Вс 11:00 4");
+    b.page.TarRas.setLine(1, QStringLiteral("Вс 11:00 4"));
     b.showMonth(5);
     QCOMPARE(b.row(1), loadedRow(DefaultPoints));
     b.page.layoutGrid();

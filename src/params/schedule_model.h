@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+
+namespace orvital {
+
+// One change point as the schedule grid shows it: the time cell and the tariff cell.
+struct PointCells {
+    QString time;
+    QString tariff;
+
+    friend bool operator==(const PointCells&, const PointCells&) = default;
+};
+
+// The eight points of one day type, as one row of the schedule grid.
+using DayCells = std::array<PointCells, 8>;
+
+// The 16 bytes of one day type on the line: two bytes per point, FF FF for an inactive one.
+using DayBlock = std::array<std::uint8_t, 16>;
+
+// The tariff schedule of the whole year, TarRas: 108 text lines, 9 per month. Line 9m is the
+// title of month m (0 = January), lines 9m + 1 .. 9m + 8 are its day types Sunday..Saturday and
+// holiday. A day-type line is a two-character abbreviation followed by one 8-character slot
+// " hh:mm t" per active change point, without gaps, so the line's length tells how many points
+// are active. The schedule file holds these lines as they are.
+//
+// A model shorter than 108 lines (a short file) reads as if the missing lines were empty; storing
+// a day type into a missing line grows the model up to it. No line ever holds a line break: a
+// text given with one keeps what comes before it, as the grid's cell editor does.
+class ScheduleModel {
+public:
+    static constexpr int Months = 12;
+    static constexpr int LinesPerMonth = 9;
+    static constexpr int ModelLines = Months * LinesPerMonth;
+    static constexpr int DayTypes = 8;
+    static constexpr int Points = 8;
+
+    // 108 empty lines.
+    ScheduleModel();
+
+    // What a new schedule file holds: every day type of every month 07:00 tariff 1, 22:00
+    // tariff 2, under the month titles and the day-type abbreviations.
+    static QStringList defaultLines();
+
+    const QStringList& lines() const { return lines_; }
+    // Replaces every line, as loading a file does; the model takes as many lines as it is given.
+    void setLines(const QStringList& lines);
+
+    int size() const { return int(lines_.size()); }
+    // A line beyond the model reads as empty.
+    QString line(int index) const;
+    void setLine(int index, const QString& text);
+
+    // Line 9 * month + 1 + dayType.
+    QString dayLine(int month, int dayType) const;
+    void setDayLine(int month, int dayType, const QString& text);
+
+    // LoadTarRas for one day type: the cells of the points its line holds, empty cells for the
+    // rest.
+    DayCells dayCells(int month, int dayType) const;
+    // SaveTarRas for one day type: the points from the first one on, up to the first point that
+    // is inactive or cannot keep the slot layout, replace those of the line; the line ends there.
+    void storeDayCells(int month, int dayType, const DayCells& cells);
+
+    friend bool operator==(const ScheduleModel&, const ScheduleModel&) = default;
+
+private:
+    QStringList lines_;
+};
+
+// The two-character abbreviation a day-type line starts with: "Вс" for Sunday (0) .. "Сб" for
+// Saturday (6), "Пр" for holidays (7).
+QString dayTypeAbbreviation(int dayType);
+
+// The cells of one day-type line (LoadTarRas): a point whose slot the line holds in full shows
+// the slot's time and tariff characters, every other point empty cells.
+DayCells cellsOfDayLine(const QString& line);
+// The day-type line with the cells stored into it (SaveTarRas); the abbreviation stays.
+QString dayLineWithCells(QString line, const DayCells& cells);
+
+// The day selector of the schedule commands: month in the high nibble, day type in the low one.
+std::uint8_t daySelector(int month, int dayType);
+
+// The two bytes of a change point from its grid cells (the 0x11 write). A time that is empty or
+// "*", an invalid time or a tariff outside 1..4 make the point inactive (FF FF); an empty or
+// non-numeric tariff counts as 1. A tariff text holding a number outside 0..255, however long,
+// is a range error (RangeError), raised before the time is looked at.
+std::array<std::uint8_t, 2> encodeSchedulePoint(const QString& time, const QString& tariff);
+// The cells of a change point from its two bytes (the 0x31 read): "*" in both for a point whose
+// hours or minutes are out of range.
+PointCells decodeSchedulePoint(std::uint8_t first, std::uint8_t second);
+
+// A whole day type either way. Encoding raises the range error of a tariff before any byte of
+// the block is given out.
+DayBlock encodeDayBlock(const DayCells& cells);
+DayCells decodeDayBlock(const DayBlock& block);
+
+} // namespace orvital
