@@ -27,6 +27,12 @@ public:
     using AppError::AppError;
 };
 
+// The range error of a conversion or a buffer index, with the one message the error box shows
+// for every such error.
+inline RangeError rangeCheckError() {
+    return RangeError(QStringLiteral("Range check error"));
+}
+
 // A text that is not a number where one is required.
 class ConvertError : public AppError {
 public:

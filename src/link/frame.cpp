@@ -11,7 +11,7 @@ namespace {
 
 void checkIndex(int index) {
     if (index < 0 || index >= FrameBuffer::Size)
-        throw RangeError(QStringLiteral("Range check error"));
+        throw rangeCheckError();
 }
 
 int hexDigit(QChar c) {
@@ -83,7 +83,7 @@ std::int32_t addressFromText(const QString& text) {
 
 std::uint8_t IntToHex(int n) {
     if (n < 0 || n > 159)
-        throw RangeError(QStringLiteral("Range check error"));
+        throw rangeCheckError();
     return static_cast<std::uint8_t>((n / 10) * 16 + n % 10);
 }
 

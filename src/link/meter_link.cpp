@@ -78,7 +78,7 @@ void MeterLink::beginRequest(std::uint8_t command) {
 
 void MeterLink::AddCRC() {
     if (TxCount < 0 || TxCount > FrameBuffer::Size - 2)
-        throw RangeError(QStringLiteral("Range check error"));
+        throw rangeCheckError();
     const std::uint16_t crc = crc16(TxBuf.data(), std::size_t(TxCount));
     TxBuf[TxCount] = static_cast<std::uint8_t>(crc & 0xFF);
     TxBuf[TxCount + 1] = static_cast<std::uint8_t>(crc >> 8);

@@ -2,6 +2,7 @@
 
 #include "link/frame.h"
 #include "link/meter_link.h"
+#include "widgets/labels.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -19,12 +20,6 @@ QLineEdit* makeEdit(const char* name, const QString& text, QWidget* parent) {
     edit->setObjectName(QString::fromLatin1(name));
     edit->setFixedWidth(120);
     return edit;
-}
-
-QLabel* makeLabel(const char* name, const QString& caption, QWidget* parent) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
 }
 
 } // namespace

@@ -101,7 +101,7 @@ constexpr SpinEntry Spins[] = {
 };
 
 [[noreturn]] void rangeError() {
-    throw RangeError(QStringLiteral("Range check error"));
+    throw rangeCheckError();
 }
 
 } // namespace

@@ -157,7 +157,9 @@ QGroupBox* makeGroup(const QString& title, const char* name, QWidget* parent) {
 } // namespace
 
 std::optional<long long> typedInteger(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
+    // Anchored at both ends: "$" alone would also match before a trailing line break.
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
     if (!pattern.match(text).hasMatch())
         return std::nullopt;
     bool ok = false;
@@ -186,7 +188,7 @@ QString decodeFourDigitLimit(std::uint8_t high, std::uint8_t low) {
 
 std::array<std::uint8_t, 2> encodePowerLimitMode(const PowerLimitMode& mode) {
     if (mode.threshold < 0 || mode.threshold > 0xFF)
-        throw RangeError(QStringLiteral("Range check error"));
+        throw rangeCheckError();
     std::uint8_t flags = std::uint8_t(mode.cycles) & CyclesMask;
     if (mode.subtract)
         flags |= SubtractBit;

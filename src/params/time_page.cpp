@@ -4,6 +4,7 @@
 #include "link/clock.h"
 #include "link/frame.h"
 #include "link/meter_link.h"
+#include "widgets/labels.h"
 #include "widgets/spin_edit.h"
 
 #include <QCalendarWidget>
@@ -74,14 +75,8 @@ struct SpinField {
 
 std::uint8_t checkedByte(int value) {
     if (value < 0 || value > 0xFF)
-        throw RangeError(QStringLiteral("Range check error"));
+        throw rangeCheckError();
     return static_cast<std::uint8_t>(value);
-}
-
-QLabel* makeLabel(const QString& text, const char* name, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
 }
 
 // A sunken panel holding one PC clock value, centred.
@@ -91,7 +86,7 @@ QFrame* makeClockPanel(const char* panelName, QLabel*& label, const QString& cap
     panel->setObjectName(QString::fromLatin1(panelName));
     panel->setFrameShape(QFrame::StyledPanel);
     panel->setFrameShadow(QFrame::Sunken);
-    label = makeLabel(caption, labelName, panel);
+    label = makeLabel(labelName, caption, panel);
     label->setAlignment(Qt::AlignCenter);
     auto* layout = new QHBoxLayout(panel);
     layout->setContentsMargins(2, 1, 2, 1);
@@ -117,11 +112,11 @@ void TimePage::buildControls() {
     GroupBox4 = new QGroupBox(QStringLiteral("Часы - календарь"), this);
     GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
 
-    Label2 = makeLabel(QStringLiteral("Время компьютера"), "Label2", GroupBox4);
+    Label2 = makeLabel("Label2", QStringLiteral("Время компьютера"), GroupBox4);
     Panel8 = makeClockPanel("Panel8", Label7, QStringLiteral("Часы"), "Label7", GroupBox4);
     Panel9 = makeClockPanel("Panel9", Label6, QStringLiteral("Мин."), "Label6", GroupBox4);
     Panel10 = makeClockPanel("Panel10", Label5, QStringLiteral("Сек."), "Label5", GroupBox4);
-    Label39 = makeLabel(QStringLiteral("Время в счётчике"), "Label39", GroupBox4);
+    Label39 = makeLabel("Label39", QStringLiteral("Время в счётчике"), GroupBox4);
 
     static constexpr SpinField SpinFields[] = {
         {&TimePage::SpinEdit5, "SpinEdit5", 0, 23, 0},
@@ -136,13 +131,14 @@ void TimePage::buildControls() {
         edit->setValue(spin.designValue);
         this->*spin.field = edit;
     }
-    monthLabel_ = makeLabel(QStringLiteral("Месяц"), "monthLabel", GroupBox4);
+    monthLabel_ = makeLabel("monthLabel", QStringLiteral("Месяц"), GroupBox4);
     monthLabel_->setBuddy(SpinEdit1);
-    yearLabel_ = makeLabel(QStringLiteral("Год"), "yearLabel", GroupBox4);
+    yearLabel_ = makeLabel("yearLabel", QStringLiteral("Год"), GroupBox4);
     yearLabel_->setBuddy(SpinEdit2);
 
     Calendar1 = new QCalendarWidget(GroupBox4);
     Calendar1->setObjectName(QStringLiteral("Calendar1"));
+    Calendar1->setLocale(windowLocale());
     Calendar1->setFirstDayOfWeek(Qt::Sunday);
     // Month and year are chosen with the spin fields, so the calendar is only the day grid.
     Calendar1->setNavigationBarVisible(false);

@@ -174,6 +174,7 @@ void TstPulseLimitsPage::fourDigitLimitEncoding_data() {
     QTest::newRow("10000") << "10000" << QByteArray();
     QTest::newRow("negative") << "-1" << QByteArray();
     QTest::newRow("blank") << " 7" << QByteArray();
+    QTest::newRow("trailing line break") << "7\n" << QByteArray();
     QTest::newRow("two stars") << "**" << QByteArray();
     QTest::newRow("hex") << "$10" << QByteArray();
     QTest::newRow("sign only") << "-" << QByteArray();

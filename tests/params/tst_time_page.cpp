@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QtTest>
 
@@ -115,6 +116,8 @@ private slots:
     void controlRanges_data();
     void controlRanges();
     void listsAndHiddenGroup();
+    void calendarSpeaksRussian_data();
+    void calendarSpeaksRussian();
     void readClock_data();
     void readClock();
     void writeClock_data();
@@ -234,6 +237,33 @@ void TstTimePage::listsAndHiddenGroup() {
     QVERIFY(calendar->minimumDate() <= QDate(1998, 1, 1));
     QVERIFY(calendar->maximumDate() >= QDate(2097, 12, 31));
     QCOMPARE(calendar->selectedDate(), QDate(2000, 1, 1));
+}
+
+void TstTimePage::calendarSpeaksRussian_data() {
+    QTest::addColumn<QLocale>("systemLocale");
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
+    QTest::newRow("C") << QLocale::c();
+    QTest::newRow("Russian") << QLocale(QLocale::Russian, QLocale::Russia);
+}
+
+// The window is Russian throughout: the calendar's day names are too, whatever the system's locale.
+void TstTimePage::calendarSpeaksRussian() {
+    QFETCH(QLocale, systemLocale);
+    const QLocale before;
+    QLocale::setDefault(systemLocale);
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    const Bench bench(false);
+    QCalendarWidget* calendar = bench.calendar();
+    QCOMPARE(calendar->locale().language(), QLocale::Russian);
+
+    // The heading row of the day grid, Sunday first, as the calendar shows it.
+    auto* days = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    QVERIFY(days != nullptr);
+    QStringList shown;
+    for (int col = 0; col < 7; ++col)
+        shown.append(days->model()->index(0, col).data().toString());
+    QCOMPARE(shown, QStringList({"вс", "пн", "вт", "ср", "чт", "пт", "сб"}));
 }
 
 void TstTimePage::readClock_data() {
