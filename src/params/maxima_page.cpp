@@ -1,0 +1,189 @@
+#include "params/maxima_page.h"
+
+#include "base/error.h"
+#include "link/meter_link.h"
+#include "widgets/labels.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <iterator>
+
+namespace orvital {
+
+namespace {
+
+// Commands of the page.
+constexpr std::uint8_t ReadMaxima = 0x33;
+constexpr std::uint8_t ResetMaximum = 0x12;
+
+constexpr int FirstDataByte = 5;
+// The read names the quantity in its one data byte; the reset after eight zero bytes.
+constexpr int ReadRequestLength = FirstDataByte + 1;
+// A maxima reply holds two records of eight bytes, the value in the first two of each: the
+// non-resettable maximum, then the resettable one.
+constexpr int NonResettableValueByte = FirstDataByte;
+constexpr int ResettableValueByte = FirstDataByte + 8;
+
+// Where each quantity puts its comma among the four digits: volts with one decimal, amperes and
+// kilowatts with two.
+struct MaximumFormat {
+    MaximumQuantity quantity;
+    int wholeDigits;
+};
+
+constexpr MaximumFormat Formats[MaximumQuantities] = {
+    {MaximumQuantity::Voltage, 3},
+    {MaximumQuantity::Current, 2},
+    {MaximumQuantity::Power, 2},
+};
+
+// One row of the page: the quantity, its caption, the two edit boxes (non-resettable,
+// resettable) with the text they start with, and the reset box.
+struct MaximumRow {
+    MaximumQuantity quantity;
+    QLabel* MaximaPage::*label;
+    const char* labelName;
+    const char* caption;
+    QLineEdit* MaximaPage::*nonResettable;
+    const char* nonResettableName;
+    QLineEdit* MaximaPage::*resettable;
+    const char* resettableName;
+    const char* designText;
+    QCheckBox* MaximaPage::*reset;
+    const char* resetName;
+};
+
+// In the order the page reads and resets them.
+constexpr MaximumRow Rows[MaximumQuantities] = {
+    {MaximumQuantity::Voltage, &MaximaPage::voltageLabel, "voltageLabel", "Напряжение, В",
+     &MaximaPage::Edit11, "Edit11", &MaximaPage::Edit18, "Edit18", "000,0", &MaximaPage::CheckBox24,
+     "CheckBox24"},
+    {MaximumQuantity::Current, &MaximaPage::currentLabel, "currentLabel", "Ток, А",
+     &MaximaPage::Edit19, "Edit19", &MaximaPage::Edit20, "Edit20", "00,00", &MaximaPage::CheckBox25,
+     "CheckBox25"},
+    {MaximumQuantity::Power, &MaximaPage::powerLabel, "powerLabel", "Мощность, кВт",
+     &MaximaPage::Edit21, "Edit21", &MaximaPage::Edit22, "Edit22", "00,00", &MaximaPage::CheckBox26,
+     "CheckBox26"},
+};
+
+QLineEdit* makeEdit(const char* name, const QString& text, QWidget* parent) {
+    auto* edit = new QLineEdit(text, parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    // The meter's values are only shown here; a reset is asked for with the boxes.
+    edit->setReadOnly(true);
+    return edit;
+}
+
+} // namespace
+
+QString maximumValueText(MaximumQuantity quantity, std::uint8_t high, std::uint8_t low) {
+    const QString digits = QStringLiteral("%1%2")
+                               .arg(high, 2, 16, QLatin1Char('0'))
+                               .arg(low, 2, 16, QLatin1Char('0'))
+                               .toUpper();
+    const auto* format =
+        std::find_if(std::begin(Formats), std::end(Formats),
+                     [quantity](const MaximumFormat& f) { return f.quantity == quantity; });
+    if (format == std::end(Formats))
+        throw RangeError(QStringLiteral("Range check error"));
+    const int whole = format->wholeDigits;
+    return digits.left(whole) + u',' + digits.mid(whole);
+}
+
+std::array<std::uint8_t, 9> encodeMaximumReset(MaximumQuantity quantity) {
+    std::array<std::uint8_t, 9> data{};
+    data.back() = std::uint8_t(quantity);
+    return data;
+}
+
+MaximaPage::MaximaPage(PageContext& ctx, QWidget* parent) : MeterPage(ctx, parent) {
+    setObjectName(QStringLiteral("TabSheet13"));
+    buildControls();
+    layOutControls();
+}
+
+void MaximaPage::buildControls() {
+    nonResettableHeading =
+        makeLabel("nonResettableHeading", QStringLiteral("Несбрасываемые"), this);
+    resettableHeading = makeLabel("resettableHeading", QStringLiteral("Сбрасываемые"), this);
+    for (const MaximumRow& row : Rows) {
+        this->*row.label = makeLabel(row.labelName, QString::fromUtf8(row.caption), this);
+        const QString design = QString::fromUtf8(row.designText);
+        this->*row.nonResettable = makeEdit(row.nonResettableName, design, this);
+        this->*row.resettable = makeEdit(row.resettableName, design, this);
+        auto* reset = new QCheckBox(QStringLiteral("Сброс"), this);
+        reset->setObjectName(QString::fromLatin1(row.resetName));
+        this->*row.reset = reset;
+    }
+}
+
+void MaximaPage::layOutControls() {
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(8);
+    grid->addWidget(nonResettableHeading, 0, 1, Qt::AlignHCenter);
+    grid->addWidget(resettableHeading, 0, 2, Qt::AlignHCenter);
+    const int editWidth = fontMetrics().horizontalAdvance(QStringLiteral("8888,8")) + 16;
+    int line = 1;
+    for (const MaximumRow& row : Rows) {
+        grid->addWidget(this->*row.label, line, 0);
+        for (QLineEdit* edit : {this->*row.nonResettable, this->*row.resettable}) {
+            edit->setFixedWidth(editWidth);
+            grid->addWidget(edit, line, edit == this->*row.nonResettable ? 1 : 2, Qt::AlignHCenter);
+        }
+        grid->addWidget(this->*row.reset, line, 3);
+        ++line;
+    }
+    grid->setColumnStretch(4, 1);
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(12, 12, 12, 12);
+    page->addLayout(grid);
+    page->addStretch(1);
+}
+
+void MaximaPage::Button59Click() {
+    MeterLink& link = ctx_.link;
+    for (const MaximumRow& row : Rows) {
+        link.beginRequest(ReadMaxima);
+        link.TxBuf[FirstDataByte] = std::uint8_t(row.quantity);
+        link.TxCount = ReadRequestLength;
+        if (!link.IssueCommand())
+            continue;
+        (this->*row.nonResettable)
+            ->setText(maximumValueText(row.quantity, link.RxBuf[NonResettableValueByte],
+                                       link.RxBuf[NonResettableValueByte + 1]));
+        (this->*row.resettable)
+            ->setText(maximumValueText(row.quantity, link.RxBuf[ResettableValueByte],
+                                       link.RxBuf[ResettableValueByte + 1]));
+    }
+}
+
+void MaximaPage::Button60Click() {
+    MeterLink& link = ctx_.link;
+    for (const MaximumRow& row : Rows) {
+        link.beginRequest(ResetMaximum);
+        int at = FirstDataByte;
+        for (const std::uint8_t byte : encodeMaximumReset(row.quantity))
+            link.TxBuf[at++] = byte;
+        link.TxCount = at;
+        // The request is made up for every quantity; only a ticked one goes out.
+        if ((this->*row.reset)->isChecked())
+            link.IssueCommand();
+    }
+}
+
+std::vector<PageStep> MaximaPage::readSteps() {
+    return {{"Button59Click", MeterTypes::Both, [this] { Button59Click(); }}};
+}
+
+std::vector<PageStep> MaximaPage::writeSteps() {
+    return {{"Button60Click", MeterTypes::Both, [this] { Button60Click(); }}};
+}
+
+} // namespace orvital

@@ -1,0 +1,2 @@
+orvital_add_test(tst_service_page tst_service_page.cpp LIBS orvital_params orvital_sim
+                     orvital_widgets orvital_link Qt6::Widgets)

@@ -1,0 +1,1 @@
+orvital_add_test(tst_maxima_data tst_maxima_data.cpp LIBS orvital_sim)

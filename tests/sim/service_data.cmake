@@ -1,0 +1,1 @@
+orvital_add_test(tst_service_data tst_service_data.cpp LIBS orvital_sim)
