@@ -1,0 +1,1 @@
+orvital_add_test(tst_journal_data tst_journal_data.cpp LIBS orvital_sim)
