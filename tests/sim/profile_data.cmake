@@ -1,0 +1,1 @@
+orvital_add_test(tst_profile_data tst_profile_data.cpp LIBS orvital_sim)
