@@ -776,7 +776,11 @@ QSize StringGrid::minimumSizeHint() const {
     // Without scroll bars nothing beyond the edge could ever be reached.
     if (scrollBars_ == ScrollBars::None)
         return sizeHint();
-    return QTableView::minimumSizeHint();
+    // With only the columns scrolling, every row must still show above the scroll bar.
+    QSize hint = QTableView::minimumSizeHint();
+    if (scrollBars_ == ScrollBars::Horizontal)
+        hint.setHeight(sizeHint().height() + horizontalScrollBar()->sizeHint().height());
+    return hint;
 }
 
 void StringGrid::fitFontToColumns(std::initializer_list<std::pair<int, QString>> widestPerColumn) {
