@@ -296,7 +296,7 @@ void TMainForm::FormCreate() {
         {StartUp::MeterType, [this] { applyMeterType(); }},
         {StartUp::PortSettings, [this] { readPortSettings(); }},
     };
-    const FileContext files{ctx_.dialogs, ctx_.programFolder};
+    const FileContext files = fileContext();
     const auto& table = pageTable();
     for (int index = 0; index < PageCount; ++index)
         for (const StartUpStep& step : table[index].startUp)
@@ -373,7 +373,16 @@ void TMainForm::runFileAction(const PageAction PageRow::*action) {
     MeterPage* page = activePage();
     const PageAction& run = pageTable()[PageControl1->activePageIndex()].*action;
     if (page && run)
-        run(*page, FileContext{ctx_.dialogs, ctx_.programFolder});
+        run(*page, fileContext());
+}
+
+FileContext TMainForm::fileContext() {
+    return {ctx_.dialogs, ctx_.programFolder, [this](const char* name) -> MeterPage* {
+                for (MeterPage* page : pages_)
+                    if (page && page->objectName() == QLatin1String(name))
+                        return page;
+                return nullptr;
+            }};
 }
 
 void TMainForm::SpeedButton1Click() {

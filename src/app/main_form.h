@@ -104,6 +104,7 @@ private:
     void runSteps(const std::vector<PageStep>& steps);
     MeterPage* activePage() const;
     void runFileAction(const PageAction PageRow::*action);
+    FileContext fileContext();
     void FormResize();
     void setStatusText(const QString& text);
 

@@ -1,17 +1,26 @@
 #include "app/page_table.h"
 
+#include "files/parameter_report.h"
+#include "files/profile_export.h"
 #include "files/schedule_files.h"
 #include "files/settings_file.h"
 #include "params/access_page.h"
 #include "params/connection_page.h"
 #include "params/display_page.h"
 #include "params/holiday_page.h"
+#include "params/journal_page.h"
+#include "params/maxima_page.h"
+#include "params/profile_export_page.h"
+#include "params/profile_page.h"
 #include "params/pulse_limits_page.h"
 #include "params/readings_page.h"
+#include "params/report_page.h"
 #include "params/schedule_page.h"
+#include "params/service_page.h"
 #include "params/tariff_control_page.h"
 #include "params/time_page.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 
 namespace orvital {
@@ -47,6 +56,22 @@ const StartUpStep SettingsStartUp{StartUp::SettingsFile,
                                   [](MeterPage& page, const FileContext& files) {
                                       startUpSettingsPage(page, files.programFolder);
                                   }};
+
+// The report reads through the pages of the window it is written from.
+void reportFile(MeterPage& page, const FileContext& files) {
+    const ReportPages pages{
+        static_cast<ReportPage&>(page),         files.page<ConnectionPage>("TabSheet7"),
+        files.page<AccessPage>("ControlPanel"), files.page<TimePage>("TabSheet8"),
+        files.page<ReadingsPage>("TabSheet5"),  files.page<SchedulePage>("TabSheet1")};
+    saveParameterReport(pages, page.ctx().link, files.dialogs, files.programFolder);
+}
+
+// The export reads into the profile page's buffer without redrawing the page.
+void profileExportFile(MeterPage& page, const FileContext& files) {
+    const bool enabled = static_cast<ProfileExportPage&>(page).CheckBox51->isChecked();
+    saveProfileExport(page.ctx().link, files.page<ProfilePage>("TabSheet14").profile,
+                      page.ctx().clock, enabled, files.dialogs, files.programFolder);
+}
 
 template <class Page, class Action> PageAction pageAction(Action action) {
     return [action](MeterPage& page, const FileContext&) { action(static_cast<Page&>(page)); };
@@ -119,12 +144,17 @@ const std::vector<PageRow>& pageTable() {
          {},
          settingsFileAction(saveSettingsPage),
          {SettingsStartUp}},
-        {"TabSheet3", "Сервис", {true, false, true, true}, {}},
-        {"TabSheet13", "Максимумы", ReadWrite, {}},
-        {"TabSheet12", "Журнал событий", ReadOnly, {}},
-        {"TabSheet14", "Профиль мощности", ReadOnly, {}},
-        {"TabSheet2", "Отчёт", SaveOnly, {}},
-        {"TabSheet15", "Отчёт по профилю мощности", SaveOnly, {}},
+        {"TabSheet3", "Сервис", {true, false, true, true}, build<ServicePage>()},
+        {"TabSheet13", "Максимумы", ReadWrite, build<MaximaPage>()},
+        {"TabSheet12", "Журнал событий", ReadOnly, build<JournalPage>()},
+        {"TabSheet14", "Профиль мощности", ReadOnly, build<ProfilePage>()},
+        {"TabSheet2", "Отчёт", SaveOnly, build<ReportPage>(), {}, reportFile},
+        {"TabSheet15",
+         "Отчёт по профилю мощности",
+         SaveOnly,
+         build<ProfileExportPage>(),
+         {},
+         profileExportFile},
     };
     return table;
 }

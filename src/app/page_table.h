@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "params/meter_page.h"
 
 #include <QString>
@@ -11,10 +12,20 @@ namespace orvital {
 
 class Dialogs;
 
-// What a page's file operations and start-up steps get: the dialogs and the program folder.
+// What a page's file operations and start-up steps get: the dialogs, the program folder and,
+// for the report and the export, which read other pages, the pages by their form names.
 struct FileContext {
     Dialogs& dialogs;
     QString programFolder;
+    std::function<MeterPage*(const char* name)> pageNamed = {};
+
+    // The page of a class by its form name; raises when the window has no such page.
+    template <class Page> Page& page(const char* name) const {
+        auto* found = pageNamed ? qobject_cast<Page*>(pageNamed(name)) : nullptr;
+        if (found == nullptr)
+            throw AppError(QStringLiteral("No page ") + QLatin1String(name));
+        return *found;
+    }
 };
 
 // Which header buttons a page enables.
