@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
     TMainForm form(
         AppContext{folder.path(), folder.path(), port, clock, dialogs, QStringLiteral("virtual")});
     form.TabSheet7->ComboBox4->setCurrentIndex(SpeedIndex);
+    form.TabSheet7->ComboBox4Change();
 
     const Figures report =
         runSave(form, 13, meter, clock, dialogs, folder.filePath(QStringLiteral("report.txt")));

@@ -298,6 +298,29 @@ private slots:
         QVERIFY(messages(w).isEmpty());
     }
 
+    // Every group of the demo meter as it leaves the works, on the test clock: the whole file,
+    // byte for byte. ORVITAL_UPDATE_EXPECTED=1 writes the expected file anew, to be read over
+    // before it is committed.
+    void fullReportOfTheDefaultMeter() {
+        Window w;
+        w.start();
+        w.showPage(13);
+        writeReport(w);
+        QVERIFY(w.errors().isEmpty());
+        QVERIFY(messages(w).isEmpty());
+        QCOMPARE(commands(w).size(), 329);
+        const QString expected = QStringLiteral(ORVITAL_TEST_DATA "/full_report.txt");
+        if (qEnvironmentVariableIntValue("ORVITAL_UPDATE_EXPECTED") == 1) {
+            QFile out(expected);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(w.readFile(ReportName));
+            QSKIP("expected file written");
+        }
+        QFile in(expected);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QCOMPARE(w.readFile(ReportName), in.readAll());
+    }
+
     // A report over an older one replaces only the keys it writes.
     void overAnOlderReport() {
         Window w;
