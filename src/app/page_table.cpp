@@ -62,7 +62,8 @@ void reportFile(MeterPage& page, const FileContext& files) {
     const ReportPages pages{
         static_cast<ReportPage&>(page),         files.page<ConnectionPage>("TabSheet7"),
         files.page<AccessPage>("ControlPanel"), files.page<TimePage>("TabSheet8"),
-        files.page<ReadingsPage>("TabSheet5"),  files.page<SchedulePage>("TabSheet1")};
+        files.page<ReadingsPage>("TabSheet5"),  files.page<SchedulePage>("TabSheet1"),
+        files.page<JournalPage>("TabSheet12")};
     saveParameterReport(pages, page.ctx().link, files.dialogs, files.programFolder);
 }
 

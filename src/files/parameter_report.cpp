@@ -344,6 +344,8 @@ void tariffSchedule(Run& run) {
                     line += QStringLiteral(" **:** *");
                 }
             }
+            // The operator watches the year go by in the grid.
+            grid->repaint();
             run.put("Тарифное расписание", padded(month, KeyWidth) + grid->cell(0, d), line);
         }
         // Only a month read whole replaces the model's month.
@@ -420,7 +422,7 @@ void coverJournal(Run& run) {
 // The command journal: the record masks go into the journal page's tables (its detail list then
 // shows this reading), the names of the accepted commands into the file.
 void commandJournal(Run& run) {
-    JournalMasks* masks = run.pages_.journal ? &run.pages_.journal->masks : nullptr;
+    JournalMasks& masks = run.pages_.journal.masks;
     QList<int> failed;
     for (int n = 0; n < JournalRecords; ++n) {
         if (!run.exchange(0x36, std::uint8_t(n))) {
@@ -430,8 +432,7 @@ void commandJournal(Run& run) {
         RecordMasks record{};
         for (std::size_t i = 0; i < record.size(); ++i)
             record[i] = run.r(R5 + int(i));
-        if (masks)
-            masks->setRecord(n, record);
+        masks.setRecord(n, record);
         const int year = HexToInt(run.r(12));
         QString value = u' ' + twoDigits(HexToInt(run.r(10))) + u'.' +
                         twoDigits(HexToInt(run.r(11))) + u'.' + twoDigits(year) + u' ';
@@ -639,7 +640,10 @@ const Group Groups[] = {
 
 QString ReportOutcome::message() const {
     if (!meterAnswered)
-        return QStringLiteral("Счётчик не ответил: отчёт прерван.");
+        return QStringLiteral("Счётчик не ответил: отчёт прерван.") +
+               (missing.isEmpty()
+                    ? QString()
+                    : QStringLiteral(" Не прочитано: ") + missing.join(QStringLiteral(", ")));
     if (missing.isEmpty())
         return QString();
     return QStringLiteral("Не прочитано: ") + missing.join(QStringLiteral(", "));

@@ -26,7 +26,7 @@ struct ReportPages {
     TimePage& time;
     ReadingsPage& readings;
     SchedulePage& schedule;
-    JournalPage* journal = nullptr;
+    JournalPage& journal;
 };
 
 // What a report run could not read, in the words of the message box that ends such a run.

@@ -6,6 +6,8 @@
 #include "params/profile_buffer.h"
 #include "widgets/dialogs.h"
 
+#include <QDir>
+
 namespace orvital {
 
 namespace {
@@ -70,7 +72,9 @@ QString dayRecord(const QDate& day, const ProfileBuffer& buffer) {
 }
 
 void writeFile(const QString& path, const QString& text) {
-    writeFileAtomically(path, text.toLatin1(), QStringLiteral("Cannot create file %1").arg(path));
+    writeFileAtomically(
+        path, text.toLatin1(),
+        QStringLiteral("Cannot create file %1").arg(QDir::toNativeSeparators(path)));
 }
 
 } // namespace

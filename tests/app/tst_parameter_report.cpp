@@ -3,6 +3,7 @@
 // the meter did not send never reaches the file.
 #include "base/cp1251.h"
 #include "params/connection_page.h"
+#include "params/journal_page.h"
 #include "params/readings_page.h"
 #include "params/report_page.h"
 #include "params/schedule_page.h"
@@ -12,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace orvital;
@@ -34,7 +36,8 @@ ReportPage& onlyTicked(Window& w, const QStringList& boxes) {
 void writeReport(Window& w) {
     w.meter.clearRequests();
     w.dialogs.queueFileAnswer(w.path(ReportName));
-    w.form->SpeedButton2Click();
+    // As the operator presses it: under the window's error guard.
+    w.form->SpeedButton2->click();
 }
 
 // The value of a key as it stands in the file, blanks included (an INI reader would trim them).
@@ -319,6 +322,41 @@ private slots:
         QFile in(expected);
         QVERIFY(in.open(QIODevice::ReadOnly));
         QCOMPARE(w.readFile(ReportName), in.readAll());
+    }
+
+    // The command journal's masks go to the journal page, whose detail list then shows them.
+    void commandJournalFillsThePageMasks() {
+        Window w;
+        onlyTicked(w, {"CheckBox50"});
+        auto* journal = w.form->findChild<JournalPage*>(QStringLiteral("TabSheet12"));
+        w.meter.setRawReply(0x36, QByteArray::fromHex("0102030405070306"));
+        writeReport(w);
+        for (int record : {0, 63})
+            QCOMPARE(journal->masks.record(record), (RecordMasks{1, 2, 3, 4, 5}));
+    }
+
+    void fileThatCannotBeWritten() {
+        Window w;
+        onlyTicked(w, {"CheckBox36", "CheckBox69"});
+        w.writeFile(ReportName, "old");
+        QVERIFY(QFile::setPermissions(w.path(ReportName), QFile::ReadOwner));
+        writeReport(w);
+        QCOMPARE(w.errors(), QStringList{QStringLiteral("Unable to write to ") +
+                                         QDir::toNativeSeparators(w.path(ReportName))});
+        QCOMPARE(w.readFile(ReportName), QByteArray("old"));
+        // The report ended there: nothing after the first group was asked.
+        QVERIFY(w.meter.requests().empty());
+    }
+
+    // A silent meter ends the report; the box says so and names what was missing before it.
+    void silentMeterAfterAFailedPageRead() {
+        Window w;
+        onlyTicked(w, {"CheckBox39"});
+        w.port.setOptions({.fault = VirtualMeterPort::Fault::Silent});
+        writeReport(w);
+        QCOMPARE(commands(w), (QStringList{"20", "20", "20", "69", "69", "69", "69", "69"}));
+        QCOMPARE(messages(w), QStringList{QStringLiteral("Счётчик не ответил: отчёт прерван. Не "
+                                                         "прочитано: Груповой адрес")});
     }
 
     // A report over an older one replaces only the keys it writes.
