@@ -1,5 +1,6 @@
 #include "params/display_page.h"
 #include "support/line_bytes.h"
+#include "support/page_area.h"
 #include "support/page_bench.h"
 
 #include "base/error.h"
@@ -63,18 +64,6 @@ struct Bench : test::PageBench {
         page->SpinEdit11->setValue(values[1]);
         page->SpinEdit12->setValue(values[2]);
         page->SpinEdit13->setValue(values[3]);
-    }
-    // The commands of the requests on the line.
-    QByteArray commands() const {
-        QByteArray codes;
-        for (const QByteArray& request : meter.requests())
-            codes.append(request.at(4));
-        return codes;
-    }
-    void runSteps(const std::vector<PageStep>& steps) const {
-        for (const PageStep& step : steps)
-            if (step.runsFor(ctx.meterType))
-                step.run();
     }
 };
 
@@ -830,38 +819,8 @@ void TstDisplayPage::fitsThePageArea_data() {
 void TstDisplayPage::fitsThePageArea() {
     QFETCH(int, meterType);
     Bench bench(meterType);
-    const QSize area(505, 285);
-    const QSize minimum = bench.page->minimumSizeHint();
-    QVERIFY2(
-        minimum.width() <= area.width() && minimum.height() <= area.height(),
-        qPrintable(QStringLiteral("minimum %1 x %2").arg(minimum.width()).arg(minimum.height())));
-    bench.page->resize(area);
-    bench.page->show();
-    QCoreApplication::processEvents();
-
-    const QRect page(QPoint(0, 0), area);
-    QList<QWidget*> shown;
-    for (QWidget* control : bench.page->findChildren<QWidget*>()) {
-        if (control->objectName().isEmpty() || control->objectName().startsWith(u"qt_") ||
-            !control->isVisible())
-            continue;
-        const QRect placed(control->mapTo(bench.page.get(), QPoint(0, 0)), control->size());
-        QVERIFY2(page.contains(placed), qPrintable(control->objectName()));
-        QVERIFY2(control->width() >= control->minimumSizeHint().width(),
-                 qPrintable(control->objectName()));
-        QVERIFY2(control->height() >= control->minimumSizeHint().height(),
-                 qPrintable(control->objectName()));
-        shown.append(control);
-    }
-    // No two controls overlap unless one holds the other.
-    for (QWidget* a : shown)
-        for (QWidget* b : shown) {
-            if (a == b || a->isAncestorOf(b) || b->isAncestorOf(a))
-                continue;
-            const QRect ra(a->mapTo(bench.page.get(), QPoint(0, 0)), a->size());
-            const QRect rb(b->mapTo(bench.page.get(), QPoint(0, 0)), b->size());
-            QVERIFY2(!ra.intersects(rb), qPrintable(a->objectName() + " / " + b->objectName()));
-        }
+    const test::PageAreaCheck check = test::checkPageArea(*bench.page);
+    QVERIFY2(check.fault.isEmpty(), qPrintable(check.fault));
 }
 
 QTEST_MAIN(TstDisplayPage)

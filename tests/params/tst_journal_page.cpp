@@ -1,5 +1,6 @@
 #include "params/journal_page.h"
 #include "support/line_bytes.h"
+#include "support/page_area.h"
 #include "support/page_bench.h"
 
 #include "base/error.h"
@@ -43,18 +44,6 @@ struct Bench : test::PageBench {
 
     JournalData& journals() const { return meter.group<JournalData>(); }
     std::size_t sent() const { return meter.requests().size(); }
-    // The command bytes of the requests on the line.
-    QByteArray commands() const {
-        QByteArray codes;
-        for (const QByteArray& request : meter.requests())
-            codes.append(request.at(4));
-        return codes;
-    }
-    void runSteps(const std::vector<PageStep>& steps) const {
-        for (const PageStep& step : steps)
-            if (step.runsFor(ctx.meterType))
-                step.run();
-    }
     // Selects a cell of the command journal and runs the click handler, as a click does.
     void clickDate(int row) const {
         page->StringGrid10->setSelection({1, row, 1, row});
@@ -577,41 +566,14 @@ void TstJournalPage::listFollowsTheMasksAtTheClick() {
 
 void TstJournalPage::fitsThePageArea() {
     Bench bench;
-    const QSize area(505, 285);
-    const QSize minimum = bench.page->minimumSizeHint();
-    QVERIFY2(
-        minimum.width() <= area.width() && minimum.height() <= area.height(),
-        qPrintable(QStringLiteral("minimum %1 x %2").arg(minimum.width()).arg(minimum.height())));
-    bench.page->resize(area);
+    bench.page->resize(test::PageArea);
     bench.page->show();
     bench.runSteps(bench.page->readSteps());
     bench.clickDate(1);
     QVERIFY(bench.page->StringGrid11->isVisible());
-    QCoreApplication::processEvents();
-
-    const QRect page(QPoint(0, 0), area);
-    QList<QWidget*> shown;
-    for (QWidget* control : bench.page->findChildren<QWidget*>()) {
-        if (control->objectName().isEmpty() || control->objectName().startsWith(u"qt_") ||
-            !control->isVisible())
-            continue;
-        const QRect placed(control->mapTo(bench.page.get(), QPoint(0, 0)), control->size());
-        QVERIFY2(page.contains(placed), qPrintable(control->objectName()));
-        QVERIFY2(control->width() >= control->minimumSizeHint().width(),
-                 qPrintable(control->objectName()));
-        QVERIFY2(control->height() >= control->minimumSizeHint().height(),
-                 qPrintable(control->objectName()));
-        shown.append(control);
-    }
-    QCOMPARE(shown.size(), qsizetype(7)); // four grids, three captions
-    for (QWidget* a : shown)
-        for (QWidget* b : shown) {
-            if (a == b || a->isAncestorOf(b) || b->isAncestorOf(a))
-                continue;
-            const QRect ra(a->mapTo(bench.page.get(), QPoint(0, 0)), a->size());
-            const QRect rb(b->mapTo(bench.page.get(), QPoint(0, 0)), b->size());
-            QVERIFY2(!ra.intersects(rb), qPrintable(a->objectName() + " / " + b->objectName()));
-        }
+    const test::PageAreaCheck check = test::checkPageArea(*bench.page);
+    QVERIFY2(check.fault.isEmpty(), qPrintable(check.fault));
+    QCOMPARE(check.shown.size(), qsizetype(7)); // four grids, three captions
     // The grids show their columns whole, scroll bar beside them, and some rows of records.
     for (StringGrid* grid : {bench.page->StringGrid6, bench.page->StringGrid9,
                              bench.page->StringGrid10, bench.page->StringGrid11}) {

@@ -1,5 +1,6 @@
 #include "params/maxima_page.h"
 #include "support/line_bytes.h"
+#include "support/page_area.h"
 #include "support/page_bench.h"
 
 #include "base/error.h"
@@ -39,11 +40,6 @@ struct Bench : test::PageBench {
     void tick(const QStringList& names) const {
         for (QCheckBox* box : {page->CheckBox24, page->CheckBox25, page->CheckBox26})
             box->setChecked(names.contains(box->objectName()));
-    }
-    void runSteps(const std::vector<PageStep>& steps) const {
-        for (const PageStep& step : steps)
-            if (step.runsFor(ctx.meterType))
-                step.run();
     }
 };
 
@@ -334,32 +330,8 @@ void TstMaximaPage::stepTables() {
 
 void TstMaximaPage::fitsThePageArea() {
     Bench bench;
-    const QSize area(505, 285);
-    const QSize minimum = bench.page->minimumSizeHint();
-    QVERIFY(minimum.width() <= area.width() && minimum.height() <= area.height());
-    bench.page->resize(area);
-    bench.page->show();
-    QCoreApplication::processEvents();
-    const QRect page(QPoint(0, 0), area);
-    QList<QWidget*> shown;
-    for (QWidget* control : bench.page->findChildren<QWidget*>()) {
-        if (control->objectName().isEmpty() || control->objectName().startsWith(u"qt_") ||
-            !control->isVisible())
-            continue;
-        const QRect placed(control->mapTo(bench.page.get(), QPoint(0, 0)), control->size());
-        QVERIFY2(page.contains(placed), qPrintable(control->objectName()));
-        QVERIFY2(control->width() >= control->minimumSizeHint().width(),
-                 qPrintable(control->objectName()));
-        shown.append(control);
-    }
-    for (QWidget* a : shown)
-        for (QWidget* b : shown) {
-            if (a == b)
-                continue;
-            const QRect ra(a->mapTo(bench.page.get(), QPoint(0, 0)), a->size());
-            const QRect rb(b->mapTo(bench.page.get(), QPoint(0, 0)), b->size());
-            QVERIFY2(!ra.intersects(rb), qPrintable(a->objectName() + " / " + b->objectName()));
-        }
+    const test::PageAreaCheck check = test::checkPageArea(*bench.page);
+    QVERIFY2(check.fault.isEmpty(), qPrintable(check.fault));
     // The rows stand in the order voltage, current, power, each value under its heading.
     QVERIFY(bench.page->Edit11->y() < bench.page->Edit19->y());
     QVERIFY(bench.page->Edit19->y() < bench.page->Edit21->y());

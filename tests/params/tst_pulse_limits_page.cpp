@@ -1,5 +1,6 @@
 #include "params/pulse_limits_page.h"
 #include "support/line_bytes.h"
+#include "support/page_area.h"
 #include "support/page_bench.h"
 
 #include "widgets/radio_group.h"
@@ -58,18 +59,6 @@ struct Bench : test::PageBench {
         for (int row = 1; row <= 4; ++row)
             cells.append(grid().cell(col, row));
         return cells;
-    }
-    // The commands of the requests on the line since the last clearRequests().
-    QByteArray commands() const {
-        QByteArray codes;
-        for (const QByteArray& request : meter.requests())
-            codes.append(request.at(4));
-        return codes;
-    }
-    void runSteps(const std::vector<PageStep>& steps) const {
-        for (const PageStep& step : steps)
-            if (step.runsFor(ctx.meterType))
-                step.run();
     }
 };
 
@@ -1009,34 +998,8 @@ void TstPulseLimitsPage::fitsThePageArea_data() {
 void TstPulseLimitsPage::fitsThePageArea() {
     QFETCH(int, meterType);
     Bench bench(meterType);
-    const QSize area(505, 285);
-    const QSize minimum = bench.page->minimumSizeHint();
-    QVERIFY2(
-        minimum.width() <= area.width() && minimum.height() <= area.height(),
-        qPrintable(QStringLiteral("minimum %1 x %2").arg(minimum.width()).arg(minimum.height())));
-    bench.page->resize(area);
-    bench.page->show();
-    QCoreApplication::processEvents();
-
-    const QRect page(QPoint(0, 0), area);
-    for (QWidget* control : bench.page->findChildren<QWidget*>()) {
-        if (control->objectName().isEmpty() || control->objectName().startsWith(u"qt_") ||
-            !control->isVisible())
-            continue;
-        const QRect placed(control->mapTo(bench.page.get(), QPoint(0, 0)), control->size());
-        QVERIFY2(page.contains(placed), qPrintable(control->objectName()));
-        QVERIFY2(control->width() >= control->minimumSizeHint().width(),
-                 qPrintable(control->objectName()));
-        QVERIFY2(control->height() >= control->minimumSizeHint().height(),
-                 qPrintable(control->objectName()));
-    }
-    // No two visible groups overlap.
-    const QList<QGroupBox*> groups = bench.page->findChildren<QGroupBox*>();
-    for (QGroupBox* a : groups)
-        for (QGroupBox* b : groups)
-            if (a != b && a->isVisible() && b->isVisible())
-                QVERIFY2(!a->geometry().intersects(b->geometry()),
-                         qPrintable(a->objectName() + " / " + b->objectName()));
+    const test::PageAreaCheck check = test::checkPageArea(*bench.page);
+    QVERIFY2(check.fault.isEmpty(), qPrintable(check.fault));
 }
 
 QTEST_MAIN(TstPulseLimitsPage)

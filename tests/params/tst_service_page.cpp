@@ -1,5 +1,6 @@
 #include "params/service_page.h"
 #include "support/line_bytes.h"
+#include "support/page_area.h"
 #include "support/page_bench.h"
 
 #include "sim/service_data.h"
@@ -29,12 +30,6 @@ struct Bench : test::PageBench {
     Bench() { page = std::make_unique<ServicePage>(ctx); }
 
     ServiceData& service() const { return meter.group<ServiceData>(); }
-    QByteArray commands() const {
-        QByteArray codes;
-        for (const QByteArray& request : meter.requests())
-            codes.append(request.at(4));
-        return codes;
-    }
     // The shown text of a label or an edit box of the page.
     QString text(const QString& name) const {
         const QWidget* control = page->findChild<QWidget*>(name);
@@ -54,11 +49,6 @@ struct Bench : test::PageBench {
             edit->setText(text);
         else
             QFAIL(qPrintable(name));
-    }
-    void runSteps(const std::vector<PageStep>& steps) const {
-        for (const PageStep& step : steps)
-            if (step.runsFor(ctx.meterType))
-                step.run();
     }
     // The pre-wait of an exchange at 9600 baud with timeout 0.
     static int preWait(int replyLength) { return replyLength * 2 + 30; }
@@ -564,43 +554,13 @@ void TstServicePage::stepTables() {
 
 void TstServicePage::fitsThePageArea() {
     Bench bench;
-    const QSize area(505, 285);
     // The widest texts the page shows, so nothing is measured at its design text only.
     bench.meter.setRawReply(0x28, bytes("999988888888"));
     bench.meter.setRawReply(0x2F, bytes("80000000"));
     bench.meter.setRawReply(0x63, bytes("88888888888888"));
     bench.runSteps(bench.page->readSteps());
-    const QSize minimum = bench.page->minimumSizeHint();
-    QVERIFY2(
-        minimum.width() <= area.width() && minimum.height() <= area.height(),
-        qPrintable(QStringLiteral("minimum %1 x %2").arg(minimum.width()).arg(minimum.height())));
-    bench.page->resize(area);
-    bench.page->show();
-    QCoreApplication::processEvents();
-
-    const QRect page(QPoint(0, 0), area);
-    QList<QWidget*> shown;
-    for (QWidget* control : bench.page->findChildren<QWidget*>()) {
-        if (control->objectName().isEmpty() || control->objectName().startsWith(u"qt_") ||
-            !control->isVisible())
-            continue;
-        const QRect placed(control->mapTo(bench.page.get(), QPoint(0, 0)), control->size());
-        QVERIFY2(page.contains(placed), qPrintable(control->objectName()));
-        QVERIFY2(control->width() >= control->minimumSizeHint().width(),
-                 qPrintable(control->objectName()));
-        if (const auto* label = qobject_cast<QLabel*>(control))
-            QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()),
-                     qPrintable(control->objectName()));
-        shown.append(control);
-    }
-    for (QWidget* a : shown)
-        for (QWidget* b : shown) {
-            if (a == b || a->isAncestorOf(b) || b->isAncestorOf(a))
-                continue;
-            const QRect ra(a->mapTo(bench.page.get(), QPoint(0, 0)), a->size());
-            const QRect rb(b->mapTo(bench.page.get(), QPoint(0, 0)), b->size());
-            QVERIFY2(!ra.intersects(rb), qPrintable(a->objectName() + " / " + b->objectName()));
-        }
+    const test::PageAreaCheck check = test::checkPageArea(*bench.page);
+    QVERIFY2(check.fault.isEmpty(), qPrintable(check.fault));
 }
 
 QTEST_MAIN(TstServicePage)

@@ -2,13 +2,14 @@
 #include "link/test_clock.h"
 #include "sim/journal_data.h"
 #include "sim/virtual_meter.h"
-#include "support/line_bytes.h"
+#include "support/meter_requests.h"
 
 #include <QTest>
 
 #include <optional>
 
 using namespace orvital;
+using test::askFrame;
 
 namespace {
 
@@ -19,10 +20,6 @@ QByteArray hex(const char* text) {
 }
 
 // A request to address 0 and the whole reply frame, or nothing when the meter stays silent.
-std::optional<QByteArray> askFrame(VirtualMeter& meter, const QByteArray& request) {
-    return meter.handle(test::withCrc(hex("00000000") + request));
-}
-
 // The reply data of record n of a journal.
 QByteArray recordOnTheLine(VirtualMeter& meter, std::uint8_t command, int n) {
     QByteArray request(1, char(command));

@@ -2,27 +2,18 @@
 #include "link/test_clock.h"
 #include "sim/maxima_data.h"
 #include "sim/virtual_meter.h"
-#include "support/line_bytes.h"
+#include "support/meter_requests.h"
 
 #include <QTest>
 
 using namespace orvital;
+using test::askData;
+using test::askFrame;
 
 namespace {
 
 QByteArray hex(const char* text) {
     return QByteArray::fromHex(text);
-}
-
-std::optional<QByteArray> askFrame(VirtualMeter& meter, const QByteArray& request) {
-    return meter.handle(test::withCrc(hex("00000000") + request));
-}
-
-QByteArray ask(VirtualMeter& meter, const QByteArray& request) {
-    const std::optional<QByteArray> reply = askFrame(meter, request);
-    if (!reply)
-        return "silence";
-    return reply->mid(5, reply->size() - 7);
 }
 
 QByteArray readRequest(int quantity) {
@@ -106,7 +97,7 @@ void TestMaximaData::demoMeterIsPlausible() {
     const int low[] = {2300, 1000, 200};
     const int high[] = {2650, 6300, 1400};
     for (int q = 0; q < MaximaData::Quantities; ++q) {
-        const QByteArray data = ask(meter, readRequest(q));
+        const QByteArray data = askData(meter, readRequest(q));
         QCOMPARE(data.size(), 16);
         const MaximaData::Maximum kept = recordOf(data, 0);
         const MaximaData::Maximum reset = recordOf(data, 8);
@@ -134,14 +125,14 @@ void TestMaximaData::reset() {
     MaximaData& maxima = meter.group<MaximaData>();
     std::array<QByteArray, 3> before;
     for (int q = 0; q < 3; ++q)
-        before[std::size_t(q)] = ask(meter, readRequest(q));
+        before[std::size_t(q)] = askData(meter, readRequest(q));
     clock.advanceUs(std::int64_t(90) * 60 * 1000 * 1000);
 
     // The acknowledgement: address, command, CRC.
     QCOMPARE(askFrame(meter, resetRequest(quantity)).value_or("silence").toHex(' '),
              test::withCrc(hex("00003039 12")).toHex(' '));
     for (int q = 0; q < 3; ++q) {
-        const QByteArray after = ask(meter, readRequest(q));
+        const QByteArray after = askData(meter, readRequest(q));
         // The non-resettable record never changes.
         QCOMPARE(after.left(8).toHex(' '), before[std::size_t(q)].left(8).toHex(' '));
         if (q != quantity) {

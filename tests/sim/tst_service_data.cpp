@@ -2,13 +2,15 @@
 #include "link/test_clock.h"
 #include "sim/service_data.h"
 #include "sim/virtual_meter.h"
-#include "support/line_bytes.h"
+#include "support/meter_requests.h"
 
 #include <QTest>
 
 #include <set>
 
 using namespace orvital;
+using test::askData;
+using test::askFrame;
 
 namespace {
 
@@ -17,18 +19,6 @@ QByteArray hex(const char* text) {
 }
 
 // A request to address 0 and the whole reply frame, or nothing when the meter stays silent.
-std::optional<QByteArray> askFrame(VirtualMeter& meter, const QByteArray& request) {
-    return meter.handle(test::withCrc(hex("00000000") + request));
-}
-
-// The reply data only; "silence" when there is no reply.
-QByteArray ask(VirtualMeter& meter, const QByteArray& request) {
-    const std::optional<QByteArray> reply = askFrame(meter, request);
-    if (!reply)
-        return "silence";
-    return reply->mid(5, reply->size() - 7);
-}
-
 int bcd(char byte) {
     const auto b = std::uint8_t(byte);
     return (b >> 4) * 10 + (b & 0x0F);
@@ -155,12 +145,12 @@ void TestServiceData::eventStamps() {
     VirtualMeter meter(clock);
     ServiceData& service = meter.group<ServiceData>();
     service.setEventTime(event, time);
-    QCOMPARE(ask(meter, request).toHex(' '), data.toHex(' '));
+    QCOMPARE(askData(meter, request).toHex(' '), data.toHex(' '));
     QCOMPARE(service.eventTime(event), time);
     // Only this event changed: the others answer something else.
     for (const EventRow& other : EventRows)
         if (other.event != event)
-            QVERIFY(ask(meter, hex(other.command)) != data);
+            QVERIFY(askData(meter, hex(other.command)) != data);
 }
 
 void TestServiceData::demoMeterIsPlausible() {
@@ -168,15 +158,15 @@ void TestServiceData::demoMeterIsPlausible() {
     // the order they would happen.
     TestClock clock(Start);
     VirtualMeter meter(clock);
-    const QByteArray version = ask(meter, hex("28"));
+    const QByteArray version = askData(meter, hex("28"));
     QCOMPARE(version.size(), 6);
     QVERIFY(isBcd(version.left(2)));
     QVERIFY(bcd(version.at(0)) > 0);
-    const QByteArray serial = ask(meter, hex("2F"));
+    const QByteArray serial = askData(meter, hex("2F"));
     QCOMPARE(serial.size(), 4);
     QVERIFY(serial != hex("00000000") && serial != hex("FFFFFFFF"));
 
-    const QByteArray release = ask(meter, hex("66"));
+    const QByteArray release = askData(meter, hex("66"));
     QVERIFY(isBcd(release));
     const QDate released(2000 + bcd(release.at(2)), bcd(release.at(1)), bcd(release.at(0)));
     QVERIFY(released.isValid());
@@ -184,7 +174,7 @@ void TestServiceData::demoMeterIsPlausible() {
 
     std::map<ServiceData::Event, QDateTime> stamps;
     for (const EventRow& row : EventRows) {
-        const QByteArray data = ask(meter, hex(row.command));
+        const QByteArray data = askData(meter, hex(row.command));
         QVERIFY2(isBcd(data.mid(1)), row.command);
         const QDateTime at = stampOf(data);
         QVERIFY2(at.isValid(), row.command);
@@ -197,13 +187,13 @@ void TestServiceData::demoMeterIsPlausible() {
     QVERIFY(stamps[E::CoverOpened] < stamps[E::Parametrisation]);
     QVERIFY(stamps[E::Parametrisation] < stamps[E::CoverClosed]);
 
-    const QByteArray battery = ask(meter, hex("29"));
+    const QByteArray battery = askData(meter, hex("29"));
     QVERIFY(isBcd(battery));
     const int centivolts = bcdNumber(battery, 0, 2);
     QVERIFY(centivolts >= 250 && centivolts <= 370);
 
     // Operating hours: since the release day for the meter, fewer on the battery.
-    const QByteArray hours = ask(meter, hex("69"));
+    const QByteArray hours = askData(meter, hex("69"));
     QVERIFY(isBcd(hours));
     const int meterHours = bcdNumber(hours, 0, 3);
     QCOMPARE(meterHours, int(QDateTime(released, QTime(0, 0)).secsTo(Start) / 3600));
@@ -216,15 +206,15 @@ void TestServiceData::operatingHoursFollowTheClock() {
     ServiceData& service = meter.group<ServiceData>();
     service.setReleaseDate(QDate(2026, 12, 10)); // 34 hours before the start
     service.setBatteryHours(999999);
-    QCOMPARE(ask(meter, hex("69")).toHex(' '), hex("000034 999999").toHex(' '));
+    QCOMPARE(askData(meter, hex("69")).toHex(' '), hex("000034 999999").toHex(' '));
     clock.advanceUs(std::int64_t(3600) * 1000 * 1000 - 1);
-    QCOMPARE(ask(meter, hex("69")).toHex(' '), hex("000034 999999").toHex(' '));
+    QCOMPARE(askData(meter, hex("69")).toHex(' '), hex("000034 999999").toHex(' '));
     clock.advanceUs(1);
-    QCOMPARE(ask(meter, hex("69")).toHex(' '), hex("000035 999999").toHex(' '));
+    QCOMPARE(askData(meter, hex("69")).toHex(' '), hex("000035 999999").toHex(' '));
     QCOMPARE(service.meterHours(), 35);
     // A release day after the clock's present counts no hours.
     service.setReleaseDate(QDate(2027, 1, 1));
-    QCOMPARE(ask(meter, hex("69")).left(3).toHex(' '), hex("000000").toHex(' '));
+    QCOMPARE(askData(meter, hex("69")).left(3).toHex(' '), hex("000000").toHex(' '));
 }
 
 void TestServiceData::steadyMains_data() {
@@ -258,8 +248,8 @@ void TestServiceData::steadyMains() {
     // The tariff in use follows the frequency, 0 for tariff 1.
     service.setCurrentTariff(2);
     for (int read = 0; read < 3; ++read) {
-        QCOMPARE(ask(meter, hex("63")).toHex(' '), mains.toHex(' '));
-        QCOMPARE(ask(meter, hex("81")).toHex(' '),
+        QCOMPARE(askData(meter, hex("63")).toHex(' '), mains.toHex(' '));
+        QCOMPARE(askData(meter, hex("81")).toHex(' '),
                  (frequencyBytes + QByteArray(1, '\2') + QByteArray(7, '\0')).toHex(' '));
     }
     QVERIFY((service.lastMains() == ServiceData::Mains{voltage, current, power, frequency}));
@@ -274,8 +264,8 @@ void TestServiceData::mainsMoveALittle() {
     QVERIFY(nominal.frequency > 4900 && nominal.frequency < 5100);
     std::set<int> voltages, currents, powers, frequencies;
     for (int read = 0; read < 40; ++read) {
-        const QByteArray mains = ask(meter, hex("63"));
-        const QByteArray frequency = ask(meter, hex("81"));
+        const QByteArray mains = askData(meter, hex("63"));
+        const QByteArray frequency = askData(meter, hex("81"));
         QVERIFY(isBcd(mains) && isBcd(frequency));
         const ServiceData::Mains shown{bcdNumber(mains, 0, 2), bcdNumber(mains, 2, 2),
                                        bcdNumber(mains, 4, 3), bcdNumber(frequency, 0, 2)};

@@ -1,11 +1,12 @@
 #include "base/error.h"
 #include "link/test_clock.h"
 #include "sim/virtual_meter.h"
-#include "support/line_bytes.h"
+#include "support/meter_requests.h"
 
 #include <QTest>
 
 using namespace orvital;
+using test::askFrame;
 
 namespace {
 
@@ -14,10 +15,6 @@ QByteArray hex(const char* text) {
 }
 
 // A request to address 0 and the whole reply frame, or nothing when the meter stays silent.
-std::optional<QByteArray> askFrame(VirtualMeter& meter, const QByteArray& request) {
-    return meter.handle(test::withCrc(hex("00000000") + request));
-}
-
 // The reply data only.
 std::optional<QByteArray> ask(VirtualMeter& meter, const char* request) {
     const std::optional<QByteArray> reply = askFrame(meter, hex(request));

@@ -2,6 +2,7 @@
 
 #include "link/meter_link.h"
 #include "link/test_clock.h"
+#include "params/meter_page.h"
 #include "params/page_context.h"
 #include "sim/virtual_meter.h"
 #include "sim/virtual_meter_port.h"
@@ -34,6 +35,20 @@ struct PageBench {
             [] { return 5; },
             [this](const QString& text) { status = text; },
         });
+    }
+
+    // The command bytes of the requests on the line, in order.
+    QByteArray commands() const {
+        QByteArray codes;
+        for (const QByteArray& request : meter.requests())
+            codes.append(request.at(4));
+        return codes;
+    }
+    // A page-wide read or write as the window runs it, with the meter-type marks.
+    void runSteps(const std::vector<PageStep>& steps) const {
+        for (const PageStep& step : steps)
+            if (step.runsFor(ctx.meterType))
+                step.run();
     }
 };
 
