@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 using namespace orvital;
 
@@ -39,10 +40,17 @@ double protocolMinimumMs(const VirtualMeter& meter) {
     return sum;
 }
 
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 struct Figures {
     double wallMs;
     int exchanges;
     double minimumMs;
+    double cpuMs;
     double ratio() const { return wallMs / minimumMs; }
 };
 
@@ -51,15 +59,18 @@ Figures runSave(TMainForm& form, int page, VirtualMeter& meter, Clock& clock,
     form.PageControl1->setActivePageIndex(page);
     meter.clearRequests();
     dialogs.queueFileAnswer(path);
+    const double cpu = threadCpuMs();
     const auto start = clock.nowUs();
     form.SpeedButton2Click();
     const double wall = double(clock.nowUs() - start) / 1000.0;
-    return {wall, int(meter.requests().size()), protocolMinimumMs(meter)};
+    return {wall, int(meter.requests().size()), protocolMinimumMs(meter), threadCpuMs() - cpu};
 }
 
 void print(const char* name, const Figures& f) {
-    std::printf("%s: wall %.3f s, %d exchanges, protocol minimum %.3f s, ratio %.4f\n", name,
-                f.wallMs / 1000.0, f.exchanges, f.minimumMs / 1000.0, f.ratio());
+    std::printf("%s: wall %.3f s, %d exchanges, protocol minimum %.3f s, ratio %.4f, cpu %.3f ms "
+                "per exchange\n",
+                name, f.wallMs / 1000.0, f.exchanges, f.minimumMs / 1000.0, f.ratio(),
+                f.cpuMs / f.exchanges);
 }
 
 } // namespace
