@@ -1,0 +1,779 @@
+#include "cli/cli_app.h"
+
+#include "base/error.h"
+#include "cli/address_list.h"
+#include "cli/instant_clock.h"
+#include "cli/meter_session.h"
+#include "cli/page_dump.h"
+#include "files/parameter_report.h"
+#include "files/profile_export.h"
+#include "files/schedule_files.h"
+#include "files/settings_file.h"
+#include "link/clock.h"
+#include "link/frame.h"
+#include "link/port_settings.h"
+#include "link/qt_serial_port.h"
+#include "params/access_page.h"
+#include "params/display_page.h"
+#include "params/holiday_page.h"
+#include "params/profile_export_page.h"
+#include "params/profile_page.h"
+#include "params/pulse_limits_page.h"
+#include "params/report_page.h"
+#include "params/schedule_page.h"
+#include "params/tariff_control_page.h"
+#include "params/time_page.h"
+#include "sim/virtual_bus.h"
+#include "sim/virtual_meter.h"
+#include "sim/virtual_meter_port.h"
+#include "widgets/drop_down_combo_box.h"
+#include "widgets/string_grid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QSerialPortInfo>
+#include <QSignalBlocker>
+#include <QTextStream>
+
+#include <memory>
+#include <set>
+
+namespace orvital::cli {
+
+namespace {
+
+// --- What the command line names ---
+
+struct PageName {
+    const char* name;
+    const char* form;
+    const char* caption;
+};
+
+// The pages a read can name, in the window's page order.
+constexpr PageName Pages[] = {
+    {"connection", "TabSheet7", "Связь"},
+    {"address", "ControlPanel", "Доступ"},
+    {"time", "TabSheet8", "Время"},
+    {"readings", "TabSheet5", "Показания"},
+    {"schedule", "TabSheet1", "Тарифное расписание"},
+    {"holidays", "TabSheet10", "Праздники"},
+    {"limits", "TabSheet9", "Импульсный выход и лимиты"},
+    {"display", "TabSheet11", "Циклическая индикация"},
+    {"tariffs", "TabSheet6", "Управление тарифами"},
+    {"service", "TabSheet3", "Сервис"},
+    {"maxima", "TabSheet13", "Максимумы"},
+    {"journals", "TabSheet12", "Журнал событий"},
+    {"profile", "TabSheet14", "Профиль мощности"},
+};
+
+QString findCaption(const QString& form) {
+    for (const PageName& page : Pages)
+        if (form == QLatin1String(page.form))
+            return QString::fromUtf8(page.caption);
+    return form;
+}
+
+const PageName* findPage(const QString& name) {
+    for (const PageName& page : Pages)
+        if (name == QLatin1String(page.name))
+            return &page;
+    return nullptr;
+}
+
+struct CommandName {
+    const char* name;
+    const char* synopsis;
+    const char* summary;
+    const char* details;
+};
+
+constexpr CommandName Commands[] = {
+    {"ports", "ports", "порты компьютера, по одному в строке, и virtual",
+     "Выводит последовательные порты компьютера (для --port), по одному в строке, и\n"
+     "виртуальный счётчик virtual.\n"},
+    {"read", "read СТРАНИЦА… [--json] [--date ГГГГ-ММ-ДД]",
+     "«Чтение из счётчика» на названных страницах",
+     "Выполняет «Чтение из счётчика» на каждой названной странице, как кнопка окна, и выводит\n"
+     "то, что окно показало бы: строки «элемент: текст» (имена элементов окна: Edit5,\n"
+     "SpinEdit14, строки таблиц StringGrid3[…]). «Тарифное расписание» читается по всем\n"
+     "месяцам.\n"
+     "  --json              один объект JSON в строке на каждый счётчик и страницу\n"
+     "  --date ГГГГ-ММ-ДД   день для страницы «Профиль мощности» (по умолчанию сегодня)\n"},
+    {"report", "report ФАЙЛ [--groups СПИСОК]", "«Сохранение в файл» на странице «Отчёт»",
+     "Пишет отчёт о параметрах счётчика в ФАЙЛ, тот же файл, что и окно.\n"
+     "  --groups СПИСОК     только эти группы страницы «Отчёт», через запятую: по надписи\n"
+     "                      («Время,Дата,Праздники») или по имени (CheckBox40); по умолчанию "
+     "все\n"},
+    {"export-profile", "export-profile ФАЙЛ",
+     "«Сохранение в файл» на странице «Отчёт по профилю мощности»",
+     "Пишет профиль мощности за прошедший месяц в ФАЙЛ, тот же файл, что и окно.\n"},
+    {"write-settings", "write-settings ФАЙЛ", "файл настроек в страницы 6–8 и «Запись в счётчик»",
+     "Загружает файл настроек (как «Загрузка из файла») в страницы «Импульсный выход и\n"
+     "лимиты», «Циклическая индикация» и ключ «Количество тарифов» страницы «Управление\n"
+     "тарифами», затем выполняет на них «Запись в счётчик». Значения, которых нет в файле,\n"
+     "пишутся такими, какими их показывает только что открытое окно.\n"},
+    {"write-schedule", "write-schedule ФАЙЛ",
+     "файл тарифного расписания и «Запись в счётчик» всех месяцев",
+     "Загружает файл тарифного расписания (как «Загрузка из файла») и выполняет «Запись в\n"
+     "счётчик» страницы «Тарифное расписание» для каждого месяца, с января по декабрь.\n"},
+    {"write-holidays", "write-holidays ФАЙЛ", "файл праздников и «Запись в счётчик»",
+     "Загружает файл праздничных дней (как «Загрузка из файла») и выполняет «Запись в\n"
+     "счётчик» страницы «Праздники».\n"},
+    {"set-time", "set-time", "время компьютера в счётчик",
+     "Записывает в счётчик время и дату компьютера (страница «Время», «Из компьютера»).\n"},
+};
+
+const CommandName* findCommand(const QString& name) {
+    for (const CommandName& command : Commands)
+        if (name == QLatin1String(command.name))
+            return &command;
+    return nullptr;
+}
+
+QString u8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+const char* const CommonOptionsHelp =
+    "Параметры для всех команд:\n"
+    "  --port ИМЯ            «Номер порта»: устройство (/dev/ttyUSB0, COM3) или virtual\n"
+    "  --speed БОД           «Скорость обмена»: 300, 600, 1200, 2400, 4800, 9600, 19200,\n"
+    "                        38400, 57600\n"
+    "  --timeout N           «Тайм-аут», 0…255 (по умолчанию 0)\n"
+    "  --echo                «Эхо»\n"
+    "  --meter-type 512|513  «Тип счётчика» (по умолчанию 513)\n"
+    "  --address СПИСОК      «Текущий адрес»: адреса и диапазоны через запятую, как их\n"
+    "                        принимает поле адреса: 5; 1-20,25; $1A (по умолчанию 0)\n"
+    "  --trace ФАЙЛ          каждый обмен в шестнадцатеричном виде с его итогом\n"
+    "  --retries N           повторы неудачного обмена при чтении (по умолчанию 0, как в окне)\n"
+    "  --help                эта справка\n"
+    "\n"
+    "Без --port, --speed и --echo действуют настройки связи окна (Brenvik.ini).\n"
+    "ФАЙЛ может содержать {address}: у каждого счётчика свой файл.\n"
+    "С несколькими адресами команда выполняется для каждого по очереди, продолжается после\n"
+    "неудачи и заканчивается сводкой (адрес, результат, что не удалось).\n"
+    "Код выхода: 0 — все счётчики успешно, 1 — были неудачи, 2 — ошибка в параметрах\n"
+    "(линия не тронута). Сообщения — в поток ошибок.\n"
+    "\n"
+    "Виртуальная линия (--port):\n"
+    "  virtual                   демонстрационный счётчик окна\n"
+    "  virtual:1,2,3             счётчики с сетевыми адресами 1, 2 и 3 на одной линии\n"
+    "  virtual:1-3:silent=2      то же, счётчик 2 не отвечает\n"
+    "  …:instant                 обмены без ожидания (для проверок и сценариев)\n";
+
+QString programHelp() {
+    QString text = u8("Использование: orvital-cli КОМАНДА [ПАРАМЕТРЫ]\n\n"
+                      "Конфигуратор счётчика Орвиталь 512(3) без окна: те же обмены со "
+                      "счётчиком и те же файлы, что и в окне.\n\nКоманды:\n");
+    for (const CommandName& command : Commands)
+        text += QStringLiteral("  %1%2\n")
+                    .arg(u8(command.synopsis).leftJustified(44), u8(command.summary));
+    text +=
+        u'\n' + u8(CommonOptionsHelp) + u8("\nСправка по команде: orvital-cli КОМАНДА --help\n");
+    return text;
+}
+
+QString commandHelp(const CommandName& command) {
+    QString text = u8("Использование: orvital-cli ") + u8(command.synopsis) +
+                   u8(" [ПАРАМЕТРЫ]\n\n") + u8(command.summary) + u8(".\n\n") + u8(command.details);
+    if (QLatin1String(command.name) == QLatin1String("read")) {
+        text += u8("\nСтраницы:\n");
+        for (const PageName& page : Pages)
+            text +=
+                QStringLiteral("  %1%2\n").arg(u8(page.name).leftJustified(12), u8(page.caption));
+    }
+    return text + u'\n' + u8(CommonOptionsHelp);
+}
+
+// --- The command line ---
+
+struct UsageError {
+    QString message;
+};
+
+struct VirtualLine {
+    QList<std::int32_t> meters; // empty: the window's demo meter
+    std::set<std::int32_t> silent;
+    bool instant = false;
+};
+
+struct Options {
+    QString command;
+    QStringList positional;
+    bool help = false;
+    bool json = false;
+    std::optional<QString> port;
+    std::optional<int> speedIndex;
+    int timeout = 0;
+    bool echo = false;
+    bool echoGiven = false;
+    int meterType = SettingsFile::DefaultMeterType;
+    QStringList addresses{QStringLiteral("0")};
+    QString trace;
+    int retries = 0;
+    std::optional<QString> groups;
+    std::optional<QDate> date;
+    std::optional<VirtualLine> virtualLine;
+};
+
+const QStringList ValueOptions = {"port",  "speed",   "timeout", "meter-type", "address",
+                                  "trace", "retries", "groups",  "date"};
+const QStringList FlagOptions = {"echo", "json", "help"};
+
+int integerOption(const QString& name, const QString& value, int low, int high) {
+    bool ok = false;
+    const int number = value.toInt(&ok);
+    if (!ok || number < low || number > high)
+        throw UsageError{u8("--%1: нужно целое число от %2 до %3, а не «%4»")
+                             .arg(name)
+                             .arg(low)
+                             .arg(high)
+                             .arg(value)};
+    return number;
+}
+
+std::optional<VirtualLine> parseVirtualLine(const QString& name) {
+    const QString& base = VirtualBus::DeviceName;
+    if (name != base && !name.startsWith(base + u':'))
+        return std::nullopt;
+    VirtualLine line;
+    const QStringList parts = name.mid(base.size() + 1).split(u':', Qt::SkipEmptyParts);
+    auto addresses = [&name](const QString& list) {
+        const auto texts = parseAddressList(list);
+        if (!texts)
+            throw UsageError{u8("--port %1: неверный список адресов «%2»").arg(name, list)};
+        QList<std::int32_t> numbers;
+        for (const QString& text : *texts)
+            numbers << addressFromText(text);
+        return numbers;
+    };
+    for (const QString& part : parts) {
+        if (part == QLatin1String("instant"))
+            line.instant = true;
+        else if (part.startsWith(QLatin1String("silent=")))
+            for (std::int32_t a : addresses(part.mid(7)))
+                line.silent.insert(a);
+        else
+            line.meters << addresses(part);
+    }
+    for (std::int32_t a : line.silent)
+        if (!line.meters.contains(a))
+            throw UsageError{u8("--port %1: молчащего счётчика %2 нет на линии").arg(name).arg(a)};
+    return line;
+}
+
+Options parseOptions(const QStringList& arguments) {
+    Options options;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("-h") || argument == QLatin1String("--help")) {
+            options.help = true;
+            continue;
+        }
+        if (!argument.startsWith(QLatin1String("--"))) {
+            if (options.command.isEmpty())
+                options.command = argument;
+            else
+                options.positional << argument;
+            continue;
+        }
+        QString name = argument.mid(2);
+        std::optional<QString> value;
+        if (const qsizetype eq = name.indexOf(u'='); eq >= 0) {
+            value = name.mid(eq + 1);
+            name.truncate(eq);
+        }
+        if (FlagOptions.contains(name)) {
+            if (value)
+                throw UsageError{u8("--%1 не принимает значения").arg(name)};
+            if (name == QLatin1String("echo")) {
+                options.echo = true;
+                options.echoGiven = true;
+            } else if (name == QLatin1String("json")) {
+                options.json = true;
+            } else {
+                options.help = true;
+            }
+            continue;
+        }
+        if (!ValueOptions.contains(name))
+            throw UsageError{u8("неизвестный параметр «%1»").arg(argument)};
+        if (!value) {
+            if (i + 1 >= arguments.size())
+                throw UsageError{u8("--%1: не хватает значения").arg(name)};
+            value = arguments[++i];
+        }
+        if (name == QLatin1String("port")) {
+            if (value->isEmpty())
+                throw UsageError{u8("--port: пустое имя порта")};
+            options.port = *value;
+            options.virtualLine = parseVirtualLine(*value);
+        } else if (name == QLatin1String("speed")) {
+            const int baud = integerOption(name, *value, 1, 1000000);
+            for (int index = 0; index < int(std::size(Speeds)); ++index)
+                if (Speeds[index].baud == baud)
+                    options.speedIndex = index;
+            if (!options.speedIndex)
+                throw UsageError{
+                    u8("--speed: скорости %1 нет в списке «Скорость обмена»").arg(*value)};
+        } else if (name == QLatin1String("timeout")) {
+            options.timeout = integerOption(name, *value, 0, 255);
+        } else if (name == QLatin1String("meter-type")) {
+            options.meterType = integerOption(name, *value, 0, 100000);
+            if (options.meterType != 512 && options.meterType != 513)
+                throw UsageError{
+                    u8("--meter-type: тип счётчика 512 или 513, а не «%1»").arg(*value)};
+        } else if (name == QLatin1String("address")) {
+            const auto addresses = parseAddressList(*value);
+            if (!addresses)
+                throw UsageError{u8("--address: неверный список адресов «%1»").arg(*value)};
+            options.addresses = *addresses;
+        } else if (name == QLatin1String("trace")) {
+            options.trace = *value;
+        } else if (name == QLatin1String("retries")) {
+            options.retries = integerOption(name, *value, 0, 100);
+        } else if (name == QLatin1String("groups")) {
+            options.groups = *value;
+        } else if (name == QLatin1String("date")) {
+            const QDate date = QDate::fromString(*value, Qt::ISODate);
+            if (!date.isValid())
+                throw UsageError{u8("--date: нужна дата ГГГГ-ММ-ДД, а не «%1»").arg(*value)};
+            options.date = date;
+        }
+    }
+    return options;
+}
+
+// The check boxes of the page "Отчёт" a list names, by caption or form name.
+QStringList reportBoxes(const ReportPage& page, const QString& list) {
+    QStringList names;
+    for (const QString& raw : list.split(u',')) {
+        const QString wanted = raw.trimmed();
+        const QCheckBox* found = nullptr;
+        for (const QCheckBox* box : page.boxes())
+            if (box->objectName() == wanted ||
+                box->text().trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+                found = box;
+        if (found == nullptr)
+            throw UsageError{u8("--groups: на странице «Отчёт» нет группы «%1»").arg(wanted)};
+        names << found->objectName();
+    }
+    return names;
+}
+
+QString fileFor(const QString& pattern, const QString& address) {
+    QString path = pattern;
+    return path.replace(QStringLiteral("{address}"), address);
+}
+
+// Checks what the command needs before the line is touched.
+void validate(const Options& options, const CommandName& command) {
+    const QString name = u8(command.name);
+    const bool takesFile = name == QLatin1String("report") ||
+                           name == QLatin1String("export-profile") || name.startsWith("write-");
+    if (name == QLatin1String("read")) {
+        if (options.positional.isEmpty())
+            throw UsageError{u8("read: назовите хотя бы одну страницу (orvital-cli read --help)")};
+        for (const QString& page : options.positional)
+            if (!findPage(page))
+                throw UsageError{u8("read: нет страницы «%1» (orvital-cli read --help)").arg(page)};
+    } else if (takesFile) {
+        if (options.positional.size() != 1)
+            throw UsageError{u8("%1: нужен один ФАЙЛ").arg(name)};
+    } else if (!options.positional.isEmpty()) {
+        throw UsageError{u8("%1: лишний аргумент «%2»").arg(name, options.positional.first())};
+    }
+    if (options.groups && name != QLatin1String("report"))
+        throw UsageError{u8("--groups только для команды report")};
+    if (options.groups) {
+        // The names are checked on a page of its own, before anything goes on the line.
+        QtSerialPort port;
+        SystemClock clock;
+        CliDialogs dialogs;
+        MeterLink link(port, clock);
+        PageContext context{link, clock, dialogs};
+        const ReportPage page(context);
+        reportBoxes(page, *options.groups);
+    }
+    if ((options.json || options.date) && name != QLatin1String("read"))
+        throw UsageError{u8("--json и --date только для команды read")};
+    if (!takesFile)
+        return;
+    for (const QString& address : options.addresses) {
+        const QFileInfo file(fileFor(options.positional.first(), address));
+        if (name.startsWith("write-")) {
+            if (!file.isFile() || !file.isReadable())
+                throw UsageError{u8("%1: нет файла «%2»").arg(name, file.filePath())};
+        } else if (!file.absoluteDir().exists()) {
+            throw UsageError{u8("%1: нет папки «%2»").arg(name, file.absolutePath())};
+        }
+    }
+}
+
+// --- The line ---
+
+// The port, the clock and, for the virtual line, the meters behind it, for the whole run.
+struct Line {
+    std::unique_ptr<Clock> clock;
+    std::unique_ptr<QtSerialPort> device;
+    std::unique_ptr<VirtualMeter> demoMeter;
+    std::unique_ptr<VirtualMeterPort> demoPort;
+    std::unique_ptr<VirtualBus> bus;
+    SerialPort* port = nullptr;
+    QString deviceName;
+};
+
+Line makeLine(const Options& options, const QString& portName, bool echo) {
+    Line line;
+    const bool instant = options.virtualLine && options.virtualLine->instant;
+    line.clock = instant ? std::unique_ptr<Clock>(std::make_unique<InstantClock>())
+                         : std::unique_ptr<Clock>(std::make_unique<SystemClock>());
+    if (!options.virtualLine) {
+        line.device = std::make_unique<QtSerialPort>();
+        line.port = line.device.get();
+        line.deviceName = portName;
+        return line;
+    }
+    line.deviceName = VirtualBus::DeviceName;
+    if (options.virtualLine->meters.isEmpty()) {
+        // The window's demo line: bytes take their time at the line speed unless it is instant.
+        line.demoMeter = std::make_unique<VirtualMeter>(*line.clock);
+        line.demoPort = std::make_unique<VirtualMeterPort>(*line.demoMeter, *line.clock);
+        line.demoPort->setOptions({.echo = false, .lineTiming = !instant});
+        line.demoPort->setEchoSource([echo] { return echo; });
+        line.port = line.demoPort.get();
+        return line;
+    }
+    line.bus = std::make_unique<VirtualBus>(*line.clock);
+    for (std::int32_t address : options.virtualLine->meters)
+        line.bus->addMeter(address);
+    for (std::int32_t address : options.virtualLine->silent)
+        line.bus->setSilent(address, true);
+    line.bus->setEchoSource([echo] { return echo; });
+    line.port = line.bus.get();
+    return line;
+}
+
+// --- The run ---
+
+struct MeterResult {
+    QString address;
+    QStringList failures;
+};
+
+class Run {
+public:
+    Run(const Options& options, const CommandName& command, const CliStreams& streams)
+        : options_(options), command_(QString::fromUtf8(command.name)), streams_(streams) {}
+
+    int exec();
+
+private:
+    void runMeter(MeterSession& session, const QString& address);
+    void readPages(MeterSession& session, const QString& address);
+    void report(MeterSession& session, const QString& path);
+    void exportProfile(MeterSession& session, const QString& path);
+    void writeSettings(MeterSession& session, const QString& path);
+    void writeSchedule(MeterSession& session, const QString& path);
+    void writeHolidays(MeterSession& session, const QString& path);
+    void printPage(const QString& address, const PageName& page, bool ok,
+                   const QStringList& failures, const QList<ShownValue>& values);
+    void progress(const QString& address, const QString& what);
+    void printSummary(const std::vector<MeterResult>& results);
+
+    const Options& options_;
+    QString command_;
+    const CliStreams& streams_;
+    Line line_;
+    LineSettings settings_;
+    TraceFile trace_;
+};
+
+void Run::progress(const QString& address, const QString& what) {
+    if (streams_.progress)
+        streams_.err << u8("адрес %1: %2…").arg(address, what) << Qt::endl;
+}
+
+int Run::exec() {
+    // The window's port settings are the defaults of everything the command line leaves open.
+    const PortSettings::Values saved =
+        PortSettings(PortSettings::defaultFolder(), PortSettings::systemFolder()).read();
+    const QStringList standardPorts = portNames();
+    QString portName =
+        options_.port.value_or(saved.portIndex >= 0 && saved.portIndex < standardPorts.size()
+                                   ? standardPorts[saved.portIndex]
+                                   : QString());
+    settings_.speedIndex = options_.speedIndex.value_or(saved.speedIndex);
+    settings_.timeout = options_.timeout;
+    settings_.echo = options_.echoGiven ? options_.echo : saved.echo;
+    settings_.meterType = options_.meterType;
+    if (portName.isEmpty())
+        throw UsageError{u8("порт не выбран: укажите --port")};
+    if (!options_.trace.isEmpty()) {
+        try {
+            trace_.open(options_.trace);
+        } catch (const AppError& e) {
+            throw UsageError{u8("--trace: ") + e.message()};
+        }
+    }
+
+    line_ = makeLine(options_, portName, settings_.echo);
+    settings_.portName = line_.deviceName;
+    try {
+        // As the window opens its port at start-up: the speed, the device, the DTR pulse.
+        if (const int baud = baudOfSpeedIndex(settings_.speedIndex); baud > 0)
+            line_.port->setBaudRate(baud);
+        line_.port->open(line_.deviceName);
+        line_.port->setDtr(false);
+        line_.clock->sleepMs(100);
+        line_.port->setDtr(true);
+    } catch (const AppError& e) {
+        streams_.err << u8("Порт «%1» не открыт: %2").arg(line_.deviceName, e.message())
+                     << Qt::endl;
+        return ExitFailed;
+    }
+
+    std::vector<MeterResult> results;
+    for (const QString& address : options_.addresses) {
+        MeterSession session(*line_.port, *line_.clock, settings_, address, trace_);
+        runMeter(session, address);
+        results.push_back({address, session.failures()});
+        for (const QString& failure : session.failures())
+            streams_.err << u8("адрес %1: %2").arg(address, failure) << Qt::endl;
+    }
+    streams_.out.flush();
+    if (results.size() > 1)
+        printSummary(results);
+    line_.port->close();
+    for (const MeterResult& result : results)
+        if (!result.failures.isEmpty())
+            return ExitFailed;
+    return ExitOk;
+}
+
+void Run::runMeter(MeterSession& session, const QString& address) {
+    const QString file =
+        options_.positional.isEmpty() ? QString() : fileFor(options_.positional.first(), address);
+    if (command_ == QLatin1String("read")) {
+        readPages(session, address);
+    } else if (command_ == QLatin1String("report")) {
+        progress(address, u8("Отчёт"));
+        report(session, file);
+    } else if (command_ == QLatin1String("export-profile")) {
+        progress(address, u8("Отчёт по профилю мощности"));
+        exportProfile(session, file);
+    } else if (command_ == QLatin1String("write-settings")) {
+        writeSettings(session, file);
+    } else if (command_ == QLatin1String("write-schedule")) {
+        progress(address, u8("Тарифное расписание"));
+        writeSchedule(session, file);
+    } else if (command_ == QLatin1String("write-holidays")) {
+        progress(address, u8("Праздники"));
+        writeHolidays(session, file);
+    } else if (command_ == QLatin1String("set-time")) {
+        progress(address, u8("Время"));
+        session.time->CheckBox19->setChecked(true);
+        session.run(QStringLiteral("Button8Click"), [&session] { session.time->Button8Click(); });
+    }
+}
+
+void Run::readPages(MeterSession& session, const QString& address) {
+    for (const QString& name : options_.positional) {
+        const PageName& page = *findPage(name);
+        progress(address, u8(page.caption));
+        MeterPage& meterPage = *session.page(QLatin1String(page.form));
+        const qsizetype failedBefore = session.failures().size();
+        QList<ShownValue> values;
+        if (&meterPage == session.schedule) {
+            // The page shows one month; the command line reads them all, month by month as the
+            // operator would choose them.
+            SchedulePage& schedule = *session.schedule;
+            for (int month = 0; month < SchedulePage::Months; ++month) {
+                {
+                    const QSignalBlocker quiet(schedule.ComboBox6);
+                    schedule.ComboBox6->setCurrentIndex(month);
+                }
+                schedule.LoadTarRas();
+                session.runSteps(schedule.readSteps(), options_.retries);
+                values << gridRows(*schedule.StringGrid1, schedule.ComboBox6->currentText());
+            }
+        } else {
+            if (&meterPage == session.profile && options_.date)
+                session.profile->DateTimePicker1->setDate(*options_.date);
+            session.runSteps(meterPage.readSteps(), options_.retries);
+            values = shownValues(meterPage);
+        }
+        const QStringList failures = session.failures().mid(failedBefore);
+        printPage(address, page, failures.isEmpty(), failures, values);
+    }
+}
+
+void Run::printPage(const QString& address, const PageName& page, bool ok,
+                    const QStringList& failures, const QList<ShownValue>& values) {
+    QTextStream& out = streams_.out;
+    if (options_.json) {
+        QJsonObject shown;
+        for (const ShownValue& value : values)
+            shown.insert(value.first, value.second);
+        const QJsonObject object{
+            {QStringLiteral("address"), address},
+            {QStringLiteral("page"), QString::fromLatin1(page.name)},
+            {QStringLiteral("caption"), u8(page.caption)},
+            {QStringLiteral("ok"), ok},
+            {QStringLiteral("failures"), QJsonArray::fromStringList(failures)},
+            {QStringLiteral("values"), shown},
+        };
+        out << QJsonDocument(object).toJson(QJsonDocument::Compact) << '\n';
+        return;
+    }
+    out << u8("[%1] %2").arg(address, u8(page.caption)) << '\n';
+    for (const ShownValue& value : values)
+        out << value.first << QStringLiteral(": ") << value.second << '\n';
+}
+
+void Run::report(MeterSession& session, const QString& path) {
+    if (options_.groups) {
+        const QStringList wanted = reportBoxes(*session.report, *options_.groups);
+        for (QCheckBox* box : session.report->boxes())
+            box->setChecked(wanted.contains(box->objectName()));
+    }
+    const ReportPages pages{*session.report,   *session.connection, *session.access,  *session.time,
+                            *session.readings, *session.schedule,   *session.journals};
+    ReportOutcome outcome;
+    // The report repeats failed exchanges itself and says in its outcome what stayed unread.
+    const bool completed = session.runQuietly(
+        u8("Отчёт"), [&] { outcome = writeParameterReport(pages, session.link, path); });
+    if (completed && !outcome.message().isEmpty())
+        session.addFailure(u8("Отчёт: ") + outcome.message());
+}
+
+void Run::exportProfile(MeterSession& session, const QString& path) {
+    ExportOutcome outcome;
+    const bool enabled = session.profileExport->CheckBox51->isChecked();
+    const bool completed = session.runQuietly(u8("Отчёт по профилю мощности"), [&] {
+        outcome =
+            writeProfileExport(session.link, session.profile->profile, *line_.clock, enabled, path);
+    });
+    if (completed && !outcome.message().isEmpty())
+        session.addFailure(u8("Отчёт по профилю мощности: ") + outcome.message());
+}
+
+void Run::writeSettings(MeterSession& session, const QString& path) {
+    session.dialogs.file = path;
+    const QString folder = QFileInfo(path).absolutePath();
+    MeterPage* const pages[] = {session.limits, session.display, session.tariffs};
+    const bool loaded = session.run(u8("Загрузка из файла"), [&] {
+        for (MeterPage* page : pages)
+            loadSettingsPage(*page, session.dialogs, folder);
+    });
+    if (!loaded)
+        return;
+    // Each page is written as the operator writes it: an error stops that page only.
+    for (MeterPage* page : pages) {
+        progress(session.access->Edit5->text(), findCaption(page->objectName()));
+        session.runSteps(page->writeSteps());
+    }
+}
+
+void Run::writeSchedule(MeterSession& session, const QString& path) {
+    session.dialogs.file = path;
+    SchedulePage& schedule = *session.schedule;
+    const bool loaded = session.run(u8("Загрузка из файла"), [&] {
+        loadScheduleFile(schedule, session.dialogs, QFileInfo(path).absolutePath());
+    });
+    if (!loaded)
+        return;
+    for (int month = 0; month < SchedulePage::Months; ++month) {
+        {
+            const QSignalBlocker quiet(schedule.ComboBox6);
+            schedule.ComboBox6->setCurrentIndex(month);
+        }
+        schedule.LoadTarRas();
+        session.runSteps(schedule.writeSteps());
+    }
+}
+
+void Run::writeHolidays(MeterSession& session, const QString& path) {
+    session.dialogs.file = path;
+    const bool loaded = session.run(u8("Загрузка из файла"), [&] {
+        loadHolidayFile(*session.holidays, session.dialogs, QFileInfo(path).absolutePath());
+    });
+    if (loaded)
+        session.runSteps(session.holidays->writeSteps());
+}
+
+void Run::printSummary(const std::vector<MeterResult>& results) {
+    QTextStream& err = streams_.err;
+    int width = u8("Адрес").size();
+    for (const MeterResult& result : results)
+        width = std::max(width, int(result.address.size()));
+    err << '\n'
+        << u8("Адрес").leftJustified(width + 2) << u8("Результат").leftJustified(11)
+        << u8("Что не удалось") << '\n';
+    int failed = 0;
+    for (const MeterResult& result : results) {
+        const bool ok = result.failures.isEmpty();
+        failed += ok ? 0 : 1;
+        err << result.address.leftJustified(width + 2)
+            << (ok ? u8("успешно") : u8("ошибка")).leftJustified(11)
+            << result.failures.join(QStringLiteral("; ")) << '\n';
+    }
+    err << u8("Счётчиков: %1, успешно: %2, с ошибками: %3")
+               .arg(results.size())
+               .arg(int(results.size()) - failed)
+               .arg(failed)
+        << Qt::endl;
+}
+
+int listPorts(QTextStream& out) {
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+#ifdef Q_OS_WIN
+        out << info.portName() << '\n';
+#else
+        out << info.systemLocation() << '\n';
+#endif
+    }
+    out << VirtualBus::DeviceName << '\n';
+    out.flush();
+    return ExitOk;
+}
+
+} // namespace
+
+int runCli(const QStringList& arguments, const CliStreams& streams) {
+    try {
+        const Options options = parseOptions(arguments);
+        const CommandName* command = nullptr;
+        if (!options.command.isEmpty()) {
+            command = findCommand(options.command);
+            if (command == nullptr)
+                throw UsageError{
+                    u8("неизвестная команда «%1» (orvital-cli --help)").arg(options.command)};
+        }
+        if (options.help) {
+            streams.out << (command ? commandHelp(*command) : programHelp());
+            streams.out.flush();
+            return ExitOk;
+        }
+        if (command == nullptr)
+            throw UsageError{u8("не указана команда (orvital-cli --help)")};
+        validate(options, *command);
+        if (QLatin1String(command->name) == QLatin1String("ports"))
+            return listPorts(streams.out);
+        Run run(options, *command, streams);
+        return run.exec();
+    } catch (const UsageError& e) {
+        streams.err << QStringLiteral("orvital-cli: ") << e.message << Qt::endl;
+        return ExitUsage;
+    }
+}
+
+} // namespace orvital::cli

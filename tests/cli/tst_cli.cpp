@@ -1,0 +1,529 @@
+// orvital-cli run as the technician runs it: a process with arguments, output on stdout, messages
+// on stderr, an exit code. What it prints and writes is checked against the window working on a
+// virtual meter in the same state.
+#include "base/ini_file.h"
+#include "base/line_file.h"
+#include "cli/cli_window.h"
+#include "cli/page_dump.h"
+#include "params/holiday_page.h"
+#include "params/pulse_limits_page.h"
+#include "params/report_page.h"
+#include "params/schedule_page.h"
+#include "params/tariff_control_page.h"
+#include "widgets/drop_down_combo_box.h"
+
+#include <QCheckBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+using namespace orvital;
+using namespace orvital::test;
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// The one line every test runs on: the virtual meter of the window, without waits.
+const QString Instant = QStringLiteral("virtual:instant");
+
+class Cli {
+public:
+    Cli() {
+        env_ = QProcessEnvironment::systemEnvironment();
+        // No saved port settings: the window's defaults (600 baud, no echo), as in CliWindow.
+        env_.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
+    }
+    QString path(const QString& name) const { return QDir(files_.path()).filePath(name); }
+    QString folder() const { return files_.path(); }
+    void removeDisplay() {
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env_.remove(QString::fromLatin1(name));
+    }
+
+    Result run(const QStringList& arguments) const {
+        QProcess process;
+        process.setProcessEnvironment(env_);
+        process.start(QStringLiteral(ORVITAL_CLI), arguments);
+        Result result;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            return result;
+        }
+        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.out = QString::fromUtf8(process.readAllStandardOutput());
+        result.err = QString::fromUtf8(process.readAllStandardError());
+        return result;
+    }
+
+private:
+    QTemporaryDir config_;
+    QTemporaryDir files_;
+    QProcessEnvironment env_;
+};
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The requests of a trace file, in order.
+QStringList tracedRequests(const QString& path, QStringList* addresses = nullptr) {
+    static const QRegularExpression line(
+        QStringLiteral("^\\S+ \\S+ (\\S+) .* > ([0-9a-f ]*) < [0-9a-f ]* : (.*)$"));
+    QStringList requests;
+    for (const QString& text :
+         QString::fromUtf8(fileBytes(path)).split(u'\n', Qt::SkipEmptyParts)) {
+        const auto match = line.match(text);
+        if (!match.hasMatch())
+            return {QStringLiteral("unreadable trace line: ") + text};
+        requests << match.captured(2);
+        if (addresses)
+            *addresses << match.captured(1);
+    }
+    return requests;
+}
+
+// "control: text" lines of one page of the window, as the command line prints them.
+QStringList windowLines(QWidget& page) {
+    QStringList lines;
+    for (const auto& value : cli::shownValues(page))
+        lines << value.first + QStringLiteral(": ") + value.second;
+    return lines;
+}
+
+void setMeterType(CliWindow& w, int type) {
+    IniFile(w.path(QStringLiteral("Nastr.txt")))
+        .writeInteger(QStringLiteral("Настройки программы"), QStringLiteral("Тип счётчика"), type);
+}
+
+// The keys of an INI file in order, values left out.
+QStringList iniKeys(const QByteArray& bytes) {
+    QStringList keys;
+    for (const QByteArray& line : bytes.split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        keys << QString::fromLatin1((eq < 0 ? line : line.left(eq)).toHex());
+    }
+    return keys;
+}
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readPrintsWhatTheWindowShows_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("pageIndex");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("meterType");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("connection") << "connection" << 0 << "TabSheet7" << 513 << "Связь";
+        QTest::newRow("address") << "address" << 1 << "ControlPanel" << 513 << "Доступ";
+        QTest::newRow("readings") << "readings" << 3 << "TabSheet5" << 513 << "Показания";
+        QTest::newRow("holidays") << "holidays" << 5 << "TabSheet10" << 513 << "Праздники";
+        QTest::newRow("limits 513")
+            << "limits" << 6 << "TabSheet9" << 513 << "Импульсный выход и лимиты";
+        QTest::newRow("limits 512")
+            << "limits" << 6 << "TabSheet9" << 512 << "Импульсный выход и лимиты";
+        QTest::newRow("display 513")
+            << "display" << 7 << "TabSheet11" << 513 << "Циклическая индикация";
+        QTest::newRow("display 512")
+            << "display" << 7 << "TabSheet11" << 512 << "Циклическая индикация";
+        QTest::newRow("tariffs") << "tariffs" << 8 << "TabSheet6" << 513 << "Управление тарифами";
+    }
+    void readPrintsWhatTheWindowShows() {
+        QFETCH(QString, page);
+        QFETCH(int, pageIndex);
+        QFETCH(QString, form);
+        QFETCH(int, meterType);
+        QFETCH(QString, caption);
+        CliWindow w(QDateTime::currentDateTime());
+        setMeterType(w, meterType);
+        w.start();
+        w.showPage(pageIndex);
+        w.form->BitBtn1Click();
+        QStringList expected{QStringLiteral("[0] ") + caption};
+        expected << windowLines(*w.form->findChild<QWidget*>(form));
+
+        Cli cli;
+        const Result result =
+            cli.run({"read", page, "--port", Instant, "--meter-type", QString::number(meterType)});
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out.split(u'\n', Qt::SkipEmptyParts), expected);
+        // A header and at least one control.
+        QVERIFY(expected.size() >= 2);
+    }
+
+    void scheduleIsReadMonthByMonth() {
+        CliWindow w(QDateTime::currentDateTime());
+        w.start();
+        w.showPage(4);
+        auto* schedule = w.form->findChild<SchedulePage*>();
+        QStringList expected{QStringLiteral("[0] Тарифное расписание")};
+        for (int month = 0; month < 12; ++month) {
+            schedule->ComboBox6->setCurrentIndex(month);
+            schedule->ComboBox6Change();
+            w.form->BitBtn1Click();
+            for (const auto& row :
+                 cli::gridRows(*schedule->StringGrid1, schedule->ComboBox6->currentText()))
+                expected << row.first + QStringLiteral(": ") + row.second;
+        }
+        Cli cli;
+        const Result result = cli.run({"read", "schedule", "--port", Instant});
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out.split(u'\n', Qt::SkipEmptyParts), expected);
+        QCOMPARE(expected.size(), 1 + 12 * 8);
+    }
+
+    void jsonHasOneObjectPerMeterAndPage() {
+        Cli cli;
+        const Result text = cli.run(
+            {"read", "address", "tariffs", "--port", "virtual:4,9:instant", "--address", "4,9"});
+        const Result json = cli.run({"read", "address", "tariffs", "--port", "virtual:4,9:instant",
+                                     "--address", "4,9", "--json"});
+        QCOMPARE(json.exitCode, 0);
+        const QStringList lines = json.out.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 4);
+        QStringList fromJson;
+        const QStringList order = {"4 address", "4 tariffs", "9 address", "9 tariffs"};
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QJsonObject object = QJsonDocument::fromJson(lines[i].toUtf8()).object();
+            QCOMPARE(QStringList(object.keys()),
+                     QStringList({"address", "caption", "failures", "ok", "page", "values"}));
+            QCOMPARE(object["address"].toString() + u' ' + object["page"].toString(), order[i]);
+            QVERIFY(object["ok"].toBool());
+            QVERIFY(object["failures"].toArray().isEmpty());
+            fromJson << QStringLiteral("[%1] %2").arg(object["address"].toString(),
+                                                      object["caption"].toString());
+            const QJsonObject values = object["values"].toObject();
+            for (const QString& key : values.keys())
+                fromJson << key + QStringLiteral(": ") + values[key].toString();
+        }
+        // The same values as the text, whose order within a page is the page's own.
+        QStringList textLines = text.out.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(fromJson.size(), textLines.size());
+        std::sort(fromJson.begin(), fromJson.end());
+        std::sort(textLines.begin(), textLines.end());
+        QCOMPARE(fromJson, textLines);
+        QVERIFY(textLines.contains(QStringLiteral("Edit5: 9")));
+    }
+
+    void reportGroupsAreTheWindowsFile_data() {
+        QTest::addColumn<QString>("groups");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("settings by caption")
+            << "Порт,Скорость,Сетевой адрес,Груповой адрес,Праздники,Тарифное расписание"
+            << QStringList{"CheckBox36", "CheckBox37", "CheckBox38",
+                           "CheckBox39", "CheckBox46", "CheckBox45"};
+        QTest::newRow("readings and limits, names and captions")
+            << "показания,CheckBox44,CheckBox52,Лимиты,Режим лимита мощности,Режим реле"
+            << QStringList{"CheckBox42", "CheckBox44", "CheckBox52",
+                           "CheckBox53", "CheckBox54", "CheckBox71"};
+        QTest::newRow("display and tariffs")
+            << "Циклическая индикация,Колличество тарифов,Дата выпуска"
+            << QStringList{"CheckBox70", "CheckBox69", "CheckBox67"};
+    }
+    void reportGroupsAreTheWindowsFile() {
+        QFETCH(QString, groups);
+        QFETCH(QStringList, boxes);
+        CliWindow w(QDateTime::currentDateTime());
+        w.start();
+        w.showPage(13);
+        for (QCheckBox* box : w.form->findChild<ReportPage*>()->boxes())
+            box->setChecked(boxes.contains(box->objectName()));
+        const QString windowFile = w.path(QStringLiteral("window.txt"));
+        w.dialogs.queueFileAnswer(windowFile);
+        w.form->SpeedButton2Click();
+
+        Cli cli;
+        const Result result =
+            cli.run({"report", cli.path("cli.txt"), "--groups", groups, "--port", Instant});
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out, QString());
+        const QByteArray expected = fileBytes(windowFile);
+        QVERIFY(expected.size() > 40);
+        QCOMPARE(fileBytes(cli.path("cli.txt")), expected);
+    }
+
+    void fullReportHasTheWindowsKeys() {
+        CliWindow w(QDateTime::currentDateTime());
+        w.start();
+        w.showPage(13);
+        const QString windowFile = w.path(QStringLiteral("window.txt"));
+        w.dialogs.queueFileAnswer(windowFile);
+        w.form->SpeedButton2Click();
+
+        Cli cli;
+        const Result result = cli.run({"report", cli.path("cli.txt"), "--port", Instant});
+        QCOMPARE(result.exitCode, 0);
+        const QStringList expected = iniKeys(fileBytes(windowFile));
+        QVERIFY(expected.size() > 300);
+        QCOMPARE(iniKeys(fileBytes(cli.path("cli.txt"))), expected);
+    }
+
+    void exportIsTheWindowsFile() {
+        Cli cli;
+        const Result result = cli.run({"export-profile", cli.path("cli.txt"), "--port", Instant});
+        QCOMPARE(result.exitCode, 0);
+        const QByteArray exported = fileBytes(cli.path("cli.txt"));
+
+        CliWindow w(QDateTime::currentDateTime());
+        w.start();
+        w.showPage(14);
+        const QString windowFile = w.path(QStringLiteral("window.txt"));
+        w.dialogs.queueFileAnswer(windowFile);
+        w.form->SpeedButton2Click();
+        QList<QByteArray> expected = fileBytes(windowFile).split('\n');
+        QList<QByteArray> got = exported.split('\n');
+        QVERIFY(expected.size() > 30);
+        // The first line is the moment of the export; the days and their values must agree.
+        QCOMPARE(got.size(), expected.size());
+        if (got.first().left(8) != expected.first().left(8))
+            QSKIP("the date changed between the two exports");
+        QCOMPARE(got.mid(1), expected.mid(1));
+    }
+
+    void writeSettingsSendsWhatTheWindowSends() {
+        Cli cli;
+        const QString settings = cli.path(QStringLiteral("settings.txt"));
+        IniFile ini(settings);
+        ini.writeInteger(QStringLiteral("Импульсный выход и лимиты"),
+                         QStringLiteral("Функция выхода"), 2);
+        ini.writeString(QStringLiteral("Импульсный выход и лимиты"),
+                        QStringLiteral("Лимит мощности"), QStringLiteral("0123"));
+        ini.writeInteger(QStringLiteral("Циклическая индикация параметры"),
+                         QStringLiteral("Тариф 3"), 1);
+        ini.writeInteger(QStringLiteral("Циклическая индикация время индикации"),
+                         QStringLiteral("Текущий тариф"), 17);
+        ini.writeInteger(QStringLiteral("Управление тарифами"),
+                         QStringLiteral("Количество тарифов"), 3);
+
+        CliWindow w(QDateTime::currentDateTime());
+        w.start();
+        w.takeRequests();
+        for (const int index : {6, 7}) {
+            w.showPage(index);
+            w.dialogs.queueFileAnswer(settings);
+            w.form->SpeedButton1Click();
+        }
+        // The window has no load button on this page: the key goes in as start-up puts it.
+        w.form->findChild<TariffControlPage*>()->setTariffCountFromFile(3);
+        for (const int index : {6, 7, 8}) {
+            w.showPage(index);
+            w.form->BitBtn2Click();
+        }
+        const QStringList expected = w.takeRequests();
+        QVERIFY2(expected.size() >= 8, qPrintable(expected.join(u'\n')));
+
+        const Result result = cli.run({"write-settings", settings, "--port", "virtual:1-3:instant",
+                                       "--address", "1-3", "--trace", cli.path("trace.txt")});
+        QCOMPARE(result.exitCode, 0);
+        QStringList addresses;
+        const QStringList sent = tracedRequests(cli.path("trace.txt"), &addresses);
+        QCOMPARE(sent.size(), 3 * expected.size());
+        for (int meter = 0; meter < 3; ++meter) {
+            // The same frames but for the address, and so the CRC.
+            for (qsizetype i = 0; i < expected.size(); ++i) {
+                const QString frame = sent[meter * expected.size() + i];
+                QCOMPARE(frame.left(12),
+                         QStringLiteral("00 00 00 %1 ").arg(meter + 1, 2, 10, QLatin1Char('0')));
+                QCOMPARE(frame.mid(12, frame.size() - 18),
+                         expected[i].mid(12, expected[i].size() - 18));
+                QCOMPARE(addresses[meter * expected.size() + i], QString::number(meter + 1));
+            }
+        }
+    }
+
+    void scheduleAndHolidayFilesGoIntoTheMeter_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("pageIndex");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("frames");
+        QStringList schedule = ScheduleModel::defaultLines();
+        schedule[0] = QStringLiteral("00:00 2 07:00 1 23:00 2");
+        schedule[9 * 5 + 3] = QStringLiteral("06:30 3 21:15 4");
+        QTest::newRow("schedule") << "write-schedule" << 4 << schedule << 12 * 8;
+        QStringList holidays = HolidayList::defaultEntries();
+        holidays[2] = QStringLiteral("15.06");
+        QTest::newRow("holidays") << "write-holidays" << 5 << holidays << 2;
+    }
+    void scheduleAndHolidayFilesGoIntoTheMeter() {
+        QFETCH(QString, command);
+        QFETCH(int, pageIndex);
+        QFETCH(QStringList, lines);
+        QFETCH(int, frames);
+        Cli cli;
+        const QString file = cli.path(QStringLiteral("file.txt"));
+        saveLines(file, lines);
+
+        CliWindow w(QDateTime::currentDateTime());
+        w.start();
+        w.showPage(pageIndex);
+        w.dialogs.queueFileAnswer(file);
+        w.form->SpeedButton1Click();
+        w.takeRequests();
+        if (auto* schedule = w.form->findChild<SchedulePage*>(); pageIndex == 4) {
+            for (int month = 0; month < 12; ++month) {
+                schedule->ComboBox6->setCurrentIndex(month);
+                schedule->ComboBox6Change();
+                w.form->BitBtn2Click();
+            }
+        } else {
+            w.form->BitBtn2Click();
+        }
+        const QStringList expected = w.takeRequests();
+        QCOMPARE(expected.size(), frames);
+
+        const Result result =
+            cli.run({command, file, "--port", Instant, "--trace", cli.path("trace.txt")});
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(tracedRequests(cli.path("trace.txt")), expected);
+    }
+
+    void setTimeWritesThePcClock() {
+        Cli cli;
+        const QDateTime before = QDateTime::currentDateTime();
+        const Result result =
+            cli.run({"set-time", "--port", Instant, "--trace", cli.path("trace.txt")});
+        const QDateTime after = QDateTime::currentDateTime();
+        QCOMPARE(result.exitCode, 0);
+        const QStringList sent = tracedRequests(cli.path("trace.txt"));
+        QCOMPARE(sent.size(), 1);
+        const QStringList bytes = sent.first().split(u' ');
+        QCOMPARE(bytes.mid(0, 5), QStringList({"00", "00", "00", "00", "02"}));
+        // Weekday, hours, minutes, seconds, day, month, year in BCD.
+        const QDateTime sentTime(
+            QDate(2000 + bytes[11].toInt(), bytes[10].toInt(), bytes[9].toInt()),
+            QTime(bytes[6].toInt(), bytes[7].toInt(), bytes[8].toInt()));
+        QVERIFY2(sentTime >= before.addSecs(-1) && sentTime <= after.addSecs(1),
+                 qPrintable(sentTime.toString()));
+    }
+
+    void fleetGoesOnPastASilentMeter() {
+        Cli cli;
+        const Result result = cli.run(
+            {"read", "address", "--port", "virtual:1,2,3:silent=2:instant", "--address", "1-3"});
+        QCOMPARE(result.exitCode, 1);
+        const QStringList out = result.out.split(u'\n', Qt::SkipEmptyParts);
+        for (const char* address : {"1", "2", "3"})
+            QVERIFY(out.contains(QStringLiteral("[%1] Доступ").arg(QLatin1String(address))));
+        QVERIFY(out.contains(QStringLiteral("Edit5: 3")));
+        // The summary: each meter with its result, the silent one with what failed.
+        const QStringList err = result.err.split(u'\n', Qt::SkipEmptyParts);
+        auto row = [&err](const QString& address) {
+            for (const QString& line : err)
+                if (line.startsWith(address + u' '))
+                    return line.simplified();
+            return QString();
+        };
+        QCOMPARE(row("1"), QStringLiteral("1 успешно"));
+        QCOMPARE(row("2"), QStringLiteral("2 ошибка Button26Click: Ошибка обмена 1!"));
+        QCOMPARE(row("3"), QStringLiteral("3 успешно"));
+        QVERIFY(err.contains(QStringLiteral("Счётчиков: 3, успешно: 2, с ошибками: 1")));
+    }
+
+    void fileNamesPerMeter() {
+        Cli cli;
+        const Result result =
+            cli.run({"report", cli.path("r{address}.txt"), "--groups", "Сетевой адрес", "--port",
+                     "virtual:7,8:instant", "--address", "7,8"});
+        QCOMPARE(result.exitCode, 0);
+        for (const char* address : {"7", "8"})
+            QVERIFY(fileBytes(cli.path(QStringLiteral("r%1.txt").arg(QLatin1String(address))))
+                        .contains(QByteArray("=") + address));
+    }
+
+    void badArgumentsLeaveTheLineAlone_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown page") << QStringList{"read", "clock"} << "нет страницы «clock»";
+        QTest::newRow("bad address list")
+            << QStringList{"read", "time", "--address", "1-x"} << "неверный список адресов";
+        QTest::newRow("missing file")
+            << QStringList{"write-settings", "/nonexistent/Nastr.txt"} << "нет файла";
+        QTest::newRow("missing file of one meter")
+            << QStringList{"write-holidays", "FOLDER/h{address}.txt", "--address", "1,2"}
+            << "h2.txt";
+        QTest::newRow("unknown option")
+            << QStringList{"read", "time", "--fats"} << "неизвестный параметр";
+        QTest::newRow("unknown command") << QStringList{"reed", "time"} << "неизвестная команда";
+        QTest::newRow("no command") << QStringList{} << "не указана команда";
+        QTest::newRow("speed not in the list")
+            << QStringList{"read", "time", "--speed", "1000"} << "--speed";
+        QTest::newRow("unknown report group")
+            << QStringList{"report", "FOLDER/r.txt", "--groups", "Время,Погода"} << "«Погода»";
+        QTest::newRow("meter type")
+            << QStringList{"set-time", "--meter-type", "514"} << "--meter-type";
+        QTest::newRow("silent meter not on the line")
+            << QStringList{"read", "time", "--port", "virtual:1,2:silent=5"} << "молчащего";
+    }
+    void badArgumentsLeaveTheLineAlone() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        Cli cli;
+        // A file that exists for the first meter only.
+        saveLines(cli.path("h1.txt"), {});
+        arguments.replaceInStrings(QStringLiteral("FOLDER"), cli.folder());
+        const QString trace = cli.path(QStringLiteral("trace.txt"));
+        arguments << QStringLiteral("--trace") << trace;
+        if (!arguments.contains(QStringLiteral("--port")))
+            arguments << QStringLiteral("--port") << Instant;
+        const Result result = cli.run(arguments);
+        QCOMPARE(result.exitCode, 2);
+        QCOMPARE(result.out, QString());
+        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+        // The line was never opened: not even the trace file was started.
+        QVERIFY(!QFileInfo::exists(trace));
+    }
+
+    void runsWithoutADisplay() {
+        Cli cli;
+        cli.removeDisplay();
+        const Result result = cli.run({"read", "tariffs", "--port", Instant});
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY2(result.out.contains(QStringLiteral("RadioGroup3: ")), qPrintable(result.err));
+    }
+
+    void helpInTheWindowsWords_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("program") << QStringList{"--help"}
+                                 << QStringList{"read СТРАНИЦА", "write-settings ФАЙЛ",
+                                                "Чтение из счётчика", "--retries"};
+        QTest::newRow("read") << QStringList{"read", "--help"}
+                              << QStringList{"Профиль мощности", "journals", "--json"};
+        QTest::newRow("report") << QStringList{"report", "-h"}
+                                << QStringList{"Сохранение в файл", "--groups"};
+        QTest::newRow("write-settings") << QStringList{"write-settings", "--help"}
+                                        << QStringList{"Загрузка из файла", "Запись в счётчик"};
+        QTest::newRow("set-time") << QStringList{"set-time", "--help"}
+                                  << QStringList{"Из компьютера", "--address"};
+    }
+    void helpInTheWindowsWords() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, words);
+        const Result result = Cli().run(arguments);
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.err, QString());
+        for (const QString& word : words)
+            QVERIFY2(result.out.contains(word), qPrintable(word));
+        // The exchange-engine option that is not there yet is not offered.
+        QVERIFY(!result.out.contains(QStringLiteral("--fast")));
+    }
+
+    void portsEndWithTheVirtualMeter() {
+        const Result result = Cli().run({"ports"});
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out.split(u'\n', Qt::SkipEmptyParts).last(), QStringLiteral("virtual"));
+    }
+};
+
+QTEST_MAIN(TestCli)
+#include "tst_cli.moc"

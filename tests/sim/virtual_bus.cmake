@@ -1,0 +1,1 @@
+orvital_add_test(tst_virtual_bus tst_virtual_bus.cpp LIBS orvital_sim)
