@@ -6,8 +6,9 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 shift || true
 
+# qt6-translations-l10n: Qt's own dialogs and menus in Russian.
 packages=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev qt6-charts-dev libgl-dev
-          xvfb xauth)
+          qt6-translations-l10n xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

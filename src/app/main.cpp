@@ -1,5 +1,6 @@
 #include "app/main_form.h"
 #include "app/routing_port.h"
+#include "app/translations.h"
 #include "link/clock.h"
 #include "link/port_settings.h"
 #include "link/qt_serial_port.h"
@@ -56,6 +57,7 @@ void closeOnTerminationSignals(QWidget& window) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(TMainForm::ApplicationTitle));
+    installQtTranslations(app, QApplication::applicationDirPath());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QApplication::applicationName());

@@ -1,7 +1,9 @@
 #include "app/main_form.h"
 
 #include "app/page_table.h"
+#include "app/trace_window.h"
 #include "base/error.h"
+#include "files/profile_export.h"
 #include "files/settings_file.h"
 #include "link/clock.h"
 #include "link/port_settings.h"
@@ -9,6 +11,8 @@
 #include "params/access_page.h"
 #include "params/connection_page.h"
 #include "params/holiday_page.h"
+#include "params/profile_export_page.h"
+#include "params/report_page.h"
 #include "params/schedule_page.h"
 #include "params/time_page.h"
 #include "widgets/dialogs.h"
@@ -22,19 +26,23 @@
 #include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
+#include <exception>
 
 namespace orvital {
 
@@ -102,6 +110,40 @@ QIcon readIcon() {
     });
 }
 
+QIcon traceIcon() {
+    return drawIcon([](QPainter& p) {
+        p.setPen(QPen(QColor(70, 70, 70), 1.2));
+        p.setBrush(QColor(250, 250, 245));
+        p.drawRect(QRectF(3.5, 2.5, 17, 19));
+        p.setPen(QPen(QColor(30, 80, 160), 1.6));
+        for (int line = 0; line < 4; ++line) {
+            const double y = 6.5 + 4 * line;
+            p.drawLine(QPointF(6, y), QPointF(line % 2 ? 13 : 18, y));
+        }
+    });
+}
+
+bool isUserInput(QEvent::Type type) {
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QIcon writeIcon() {
     return drawIcon([](QPainter& p) {
         drawMeter(p);
@@ -135,7 +177,19 @@ TMainForm::TMainForm(AppContext ctx, QWidget* parent)
                     [this] { return TabSheet7->SpinEdit14->value(); },
                     [this] { return echoTicked(); }, [this] { return TabSheet7->SpeedIndex; },
                     [this](const QString& text) { setStatusText(text); }});
-    ctx_.port.setEventCharHandler([this] { guarded([this] { link.Comm1RxFlag(); }); });
+    ctx_.port.setEventCharHandler([this] {
+        // While an operation runs the event loop only turns to repaint and to take "Отмена";
+        // the line's notification waits for the end of the operation, as it always has.
+        if (busy_) {
+            rxFlagPending_ = true;
+            return;
+        }
+        guarded([this] { link.Comm1RxFlag(); });
+    });
+    qApp->installEventFilter(this);
+    auto* traceKey = new QShortcut(QKeySequence(Qt::Key_F12), this);
+    connect(traceKey, &QShortcut::activated, this,
+            [this] { guarded([this] { TraceButtonClick(); }); });
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -185,6 +239,9 @@ void TMainForm::buildHeader() {
     Label44->setObjectName(QStringLiteral("Label44"));
     BitBtn1 = makeBitButton("BitBtn1", QStringLiteral("Чтение из счётчика"), readIcon());
     BitBtn2 = makeBitButton("BitBtn2", QStringLiteral("Запись в счётчик"), writeIcon());
+    TraceButton = makeToolButton("TraceButton", QStringLiteral("Журнал обмена (F12)"), traceIcon());
+    TraceButton->setFixedSize(25, 25);
+    TraceButton->setIconSize(QSize(18, 18));
     SpeedButton1->setEnabled(false);
     SpeedButton2->setEnabled(false);
 
@@ -192,6 +249,7 @@ void TMainForm::buildHeader() {
     row->setContentsMargins(4, 2, 4, 2);
     row->addWidget(SpeedButton1);
     row->addWidget(SpeedButton2);
+    row->addWidget(TraceButton);
     row->addStretch();
     row->addWidget(Label44);
     row->addStretch();
@@ -206,6 +264,7 @@ void TMainForm::buildHeader() {
     guardedClick(SpeedButton2, &TMainForm::SpeedButton2Click);
     guardedClick(BitBtn1, &TMainForm::BitBtn1Click);
     guardedClick(BitBtn2, &TMainForm::BitBtn2Click);
+    guardedClick(TraceButton, &TMainForm::TraceButtonClick);
 }
 
 void TMainForm::buildPages() {
@@ -331,10 +390,9 @@ void TMainForm::readPortSettings() {
     auto select = [](QComboBox* box, int index) {
         box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
     };
-    select(TabSheet7->ComboBox3, values.portIndex);
+    // A standard item by its index; any other port by the name kept beside it.
+    TabSheet7->restorePortChoice(values.portIndex, values.portName);
     select(TabSheet7->ComboBox4, values.speedIndex);
-    if (TabSheet7->ComboBox3->currentIndex() < 0)
-        TabSheet7->ComboBox3->setEditText(QString());
     TabSheet7->CheckBox16->setChecked(values.echo);
     if (!ctx_.portOverride.isEmpty()) {
         TabSheet7->ComboBox3->setEditText(ctx_.portOverride);
@@ -360,13 +418,21 @@ void TMainForm::runSteps(const std::vector<PageStep>& steps) {
 }
 
 void TMainForm::BitBtn1Click() {
-    if (MeterPage* page = activePage())
-        runSteps(page->readSteps());
+    MeterPage* page = activePage();
+    if (busy_ || !page)
+        return;
+    const std::vector<PageStep> steps = page->readSteps();
+    operation(operationTitle(QStringLiteral("Чтение из счётчика")), stepsPlan(steps),
+              [this, &steps] { runSteps(steps); });
 }
 
 void TMainForm::BitBtn2Click() {
-    if (MeterPage* page = activePage())
-        runSteps(page->writeSteps());
+    MeterPage* page = activePage();
+    if (busy_ || !page)
+        return;
+    const std::vector<PageStep> steps = page->writeSteps();
+    operation(operationTitle(QStringLiteral("Запись в счётчик")), stepsPlan(steps),
+              [this, &steps] { runSteps(steps); });
 }
 
 void TMainForm::runFileAction(const PageAction PageRow::*action) {
@@ -386,11 +452,176 @@ FileContext TMainForm::fileContext() {
 }
 
 void TMainForm::SpeedButton1Click() {
-    runFileAction(&PageRow::load);
+    if (busy_)
+        return;
+    operation(operationTitle(QStringLiteral("Загрузка из файла")), {},
+              [this] { runFileAction(&PageRow::load); });
 }
 
 void TMainForm::SpeedButton2Click() {
-    runFileAction(&PageRow::save);
+    if (busy_)
+        return;
+    operation(operationTitle(QStringLiteral("Сохранение в файл")), fileActionPlan(),
+              [this] { runFileAction(&PageRow::save); });
+}
+
+QString TMainForm::operationTitle(const QString& action) const {
+    const int index = PageControl1->activePageIndex();
+    if (index < 0 || index >= PageCount)
+        return action;
+    return action + QStringLiteral(": ") + QString::fromUtf8(pageTable()[index].caption);
+}
+
+LineTiming TMainForm::lineTiming() const {
+    return {TabSheet7->SpeedIndex, TabSheet7->SpinEdit14->value()};
+}
+
+std::vector<ExchangePlan> TMainForm::stepsPlan(const std::vector<PageStep>& steps) const {
+    std::vector<ExchangePlan> plan;
+    for (const PageStep& step : steps) {
+        if (!step.runsFor(MeterType) || (step.when && !step.when()))
+            continue;
+        for (const ExchangePlan& run : handlerPlan(step.handler))
+            plan.push_back(run);
+    }
+    return plan;
+}
+
+std::vector<ExchangePlan> TMainForm::fileActionPlan() const {
+    // Only the report and the export talk to the meter from the file buttons.
+    if (auto* report = qobject_cast<ReportPage*>(activePage()))
+        return reportPlan([report](const char* box) {
+            const QCheckBox* check = report->box(box);
+            return check != nullptr && check->isChecked();
+        });
+    if (auto* exportPage = qobject_cast<ProfileExportPage*>(activePage())) {
+        if (exportPage->CheckBox51 == nullptr || !exportPage->CheckBox51->isChecked())
+            return {};
+        return exportPlan(int(profileExportDays(ctx_.clock.localNow().date()).size()));
+    }
+    return {};
+}
+
+void TMainForm::operation(const QString& title, const std::vector<ExchangePlan>& plan,
+                          const std::function<void()>& body) {
+    if (busy_)
+        return;
+    busy_ = true;
+    link.setCancelled(false);
+    if (plannedMs(plan, lineTiming()) > ProgressThresholdMs) {
+        progress_ = ctx_.dialogs.showProgress(title);
+        progressTitle_ = title;
+        progressDone_ = 0;
+        progressTotal_ = plannedCount(plan);
+        if (progress_)
+            progress_->update(title, 0, progressTotal_);
+    }
+    updateObserver();
+
+    std::exception_ptr error;
+    try {
+        body();
+    } catch (...) {
+        error = std::current_exception();
+    }
+
+    progress_.reset();
+    updateObserver();
+    link.setCancelled(false);
+    // What the operator clicked or typed meanwhile waits in the queue; it is taken out here,
+    // while the filter still drops it, so none of it runs once the operation is over.
+    QCoreApplication::processEvents();
+    busy_ = false;
+    if (rxFlagPending_) {
+        rxFlagPending_ = false;
+        guarded([this] { link.Comm1RxFlag(); });
+    }
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void TMainForm::exchanged(const ExchangeRecord& record) {
+    if (trace_ && trace_->isVisible())
+        trace_->add(record);
+    if (!progress_)
+        return;
+    ++progressDone_;
+    // An exchange repeated by the report or the export counts too: the total grows with it.
+    progressTotal_ = std::max(progressTotal_, progressDone_);
+    progress_->update(
+        progressText(progressTitle_, record.request, progressDone_, progressTotal_, lineTiming()),
+        progressDone_, progressTotal_);
+    if (progress_->cancelRequested())
+        link.setCancelled(true);
+}
+
+void TMainForm::updateObserver() {
+    // Nobody watching: the link runs without an observer, exactly as it did before there was one.
+    if (progress_ || (trace_ && trace_->isVisible()))
+        link.setObserver([this](const ExchangeRecord& record) { exchanged(record); });
+    else
+        link.setObserver({});
+}
+
+void TMainForm::TraceButtonClick() {
+    if (!trace_) {
+        trace_ = new TraceWindow(
+            ctx_.dialogs, ctx_.programFolder,
+            [this](const std::function<void()>& handler) { guarded(handler); }, this);
+        connect(trace_, &TraceWindow::shownChanged, this, [this] { updateObserver(); });
+    }
+    trace_->show();
+    trace_->raise();
+    trace_->activateWindow();
+    updateObserver();
+}
+
+bool TMainForm::dropsInput(QObject* watched, QEvent* event) const {
+    if (!busy_ || !isUserInput(event->type()))
+        return false;
+    // Only what is aimed at this window: the progress box, an error box or a file dialog shown
+    // meanwhile, and the trace window, are windows of their own and keep their input.
+    if (auto* widget = qobject_cast<QWidget*>(watched))
+        return widget->window() == this;
+    if (auto* window = qobject_cast<QWindow*>(watched))
+        return window == windowHandle();
+    return false;
+}
+
+bool TMainForm::switchesPage(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget->window() != this)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (!(key->modifiers() & Qt::ControlModifier) ||
+        (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab))
+        return false;
+    // The override is claimed so that no widget (a grid moving its cell) takes the key first;
+    // the page turns on the key press itself.
+    event->accept();
+    if (event->type() == QEvent::KeyPress) {
+        const bool back =
+            key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier) != 0;
+        const int count = PageControl1->count();
+        if (count > 0)
+            PageControl1->setActivePageIndex(
+                (PageControl1->activePageIndex() + (back ? count - 1 : 1)) % count);
+    }
+    return true;
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (dropsInput(watched, event)) {
+        // A claimed override keeps a dropped key from reaching a shortcut.
+        if (event->type() == QEvent::ShortcutOverride)
+            event->accept();
+        return true;
+    }
+    if (switchesPage(watched, event))
+        return true;
+    return QWidget::eventFilter(watched, event);
 }
 
 void TMainForm::PageControl1Change() {
@@ -421,12 +652,13 @@ void TMainForm::FormDestroy() {
     if (!portSelectionKnown_)
         return;
     guarded([this] {
-        const QComboBox* port = TabSheet7->ComboBox3;
-        const int portIndex = portFromCommandLine_
-                                  ? startupPortIndex_
-                                  : port->findText(port->currentText(), Qt::MatchFixedString);
-        PortSettings(ctx_.portSettingsFolder, ctx_.oldPortSettingsFolder)
-            .write(portIndex, TabSheet7->ComboBox4->currentIndex());
+        const PortSettings settings(ctx_.portSettingsFolder, ctx_.oldPortSettingsFolder);
+        // A port named on the command line leaves the saved one as it was.
+        const ConnectionPage::PortChoice port =
+            portFromCommandLine_
+                ? ConnectionPage::PortChoice{startupPortIndex_, settings.read().portName}
+                : TabSheet7->portChoice();
+        settings.write(port.index, TabSheet7->ComboBox4->currentIndex(), port.name);
     });
 }
 
@@ -458,6 +690,11 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    // The operation holds references into the window; it ends first.
+    if (busy_) {
+        event->ignore();
+        return;
+    }
     FormDestroy();
     event->accept();
 }

@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/page_table.h"
+#include "app/progress.h"
 #include "link/meter_link.h"
 #include "params/meter_page.h"
 #include "params/page_context.h"
@@ -9,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QLabel;
@@ -24,8 +26,10 @@ class AccessPage;
 class ConnectionPage;
 class HolidayPage;
 class PageControl;
+class ProgressBox;
 class SchedulePage;
 class TimePage;
+class TraceWindow;
 
 // The one main window: header buttons, the fifteen pages, the status bar, the page-wide read and
 // write, start-up and shut-down. Every UI entry point runs under one error guard.
@@ -49,8 +53,9 @@ public:
     QToolButton* SpeedButton1; // load from file
     QToolButton* SpeedButton2; // save to file
     QLabel* Label44;
-    QPushButton* BitBtn1; // page-wide read
-    QPushButton* BitBtn2; // page-wide write
+    QPushButton* BitBtn1;     // page-wide read
+    QPushButton* BitBtn2;     // page-wide write
+    QToolButton* TraceButton; // opens the exchange trace (also F12)
     PageControl* PageControl1;
     QStatusBar* StatusBar1;
     QLabel* statusPanel0;
@@ -70,6 +75,11 @@ public:
     void PageControl1Change();
     void Timer1Timer();
     void FormDestroy();
+    // Shows the exchange trace window (F12), which records from then on while it is open.
+    void TraceButtonClick();
+    TraceWindow* traceWindow() const { return trace_; }
+    // True while a header-button operation runs; input to the window is dropped meanwhile.
+    bool operationRunning() const { return busy_; }
 
     // Runs a handler under the common error guard: an error stops it and shows the error box.
     // Returns false when an error was shown.
@@ -83,6 +93,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The page of a class, as the page table built it (nullptr when the table has none).
     template <class Page> Page* page() const {
@@ -108,6 +119,21 @@ private:
     void FormResize();
     void setStatusText(const QString& text);
 
+    // Runs one header-button operation: a second one started meanwhile is dropped; the operator's
+    // clicks and keys made while it runs are dropped, not replayed after it; an operation
+    // planned to take longer than the progress threshold shows the progress box, whose "Отмена"
+    // makes the remaining exchanges fail at once.
+    void operation(const QString& title, const std::vector<ExchangePlan>& plan,
+                   const std::function<void()>& body);
+    std::vector<ExchangePlan> stepsPlan(const std::vector<PageStep>& steps) const;
+    std::vector<ExchangePlan> fileActionPlan() const;
+    QString operationTitle(const QString& action) const;
+    LineTiming lineTiming() const;
+    void exchanged(const ExchangeRecord& record);
+    void updateObserver();
+    bool dropsInput(QObject* watched, QEvent* event) const;
+    bool switchesPage(QObject* watched, QEvent* event);
+
     AppContext ctx_;
     PageContext pageContext_;
     std::vector<MeterPage*> pages_;
@@ -119,6 +145,14 @@ private:
     bool portSelectionKnown_ = false;
     bool shutDown_ = false;
     bool centred_ = false;
+
+    TraceWindow* trace_ = nullptr;
+    bool busy_ = false;
+    bool rxFlagPending_ = false;
+    std::unique_ptr<ProgressBox> progress_;
+    QString progressTitle_;
+    int progressDone_ = 0;
+    int progressTotal_ = 0;
 };
 
 } // namespace orvital

@@ -2,10 +2,13 @@
 
 #include "link/serial_port.h"
 
+#include <QString>
+
 namespace orvital {
 
 // The program's one serial port: the name "virtual" opens the built-in virtual meter, every
-// other name a real device.
+// other name a real device. A device refused for lack of permission is reported with how to get
+// access; a device that went away is opened again by the first exchange after it is back.
 class RoutingPort final : public SerialPort {
 public:
     static constexpr const char* VirtualName = "virtual";
@@ -13,18 +16,14 @@ public:
     RoutingPort(SerialPort& device, SerialPort& virtualMeter)
         : device_(device), virtual_(virtualMeter) {}
 
-    void open(const QString& name) override {
-        close();
-        active_ = name == QLatin1String(VirtualName) ? &virtual_ : &device_;
-        active_->open(name);
-    }
-    void close() override { active_->close(); }
+    void open(const QString& name) override;
+    void close() override;
     bool isOpen() const override { return active_->isOpen(); }
     void setBaudRate(int baud) override {
         device_.setBaudRate(baud);
         virtual_.setBaudRate(baud);
     }
-    int write(const std::uint8_t* data, int n) override { return active_->write(data, n); }
+    int write(const std::uint8_t* data, int n) override;
     int read(std::uint8_t* buffer, int n) override { return active_->read(buffer, n); }
     int inputCount() override { return active_->inputCount(); }
     int outputCount() override { return active_->outputCount(); }
@@ -36,11 +35,19 @@ public:
         device_.setEventCharHandler(handler);
         virtual_.setEventCharHandler(std::move(handler));
     }
+    bool deviceLost() const override { return reopenPending_ || active_->deviceLost(); }
 
 private:
+    void openActive();
+    // One try to open again the device that went away, at the start of an exchange; while it is
+    // still away the exchange fails with the serial layer's error and the next one tries again.
+    void reopenLostDevice();
+
     SerialPort& device_;
     SerialPort& virtual_;
     SerialPort* active_ = &device_;
+    QString name_;
+    bool reopenPending_ = false;
 };
 
 } // namespace orvital

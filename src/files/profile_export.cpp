@@ -141,6 +141,9 @@ ExportOutcome writeProfileExport(MeterLink& link, ProfileBuffer& buffer, const C
             outcome.incompleteDays << day;
         text += dayRecord(day, buffer);
     }
+    // Cancelled by the operator: a file of mostly unread days is worth less than the one there.
+    if (link.cancelled())
+        return outcome;
     writeFile(path, text);
     return outcome;
 }
@@ -152,7 +155,10 @@ void saveProfileExport(MeterLink& link, ProfileBuffer& buffer, const Clock& cloc
                                         QStringLiteral("Профиль мощностих.txt")});
     if (!path)
         return;
-    const QString message = writeProfileExport(link, buffer, clock, enabled, *path).message();
+    QString message = writeProfileExport(link, buffer, clock, enabled, *path).message();
+    if (link.cancelled() && enabled)
+        message += (message.isEmpty() ? QString() : QStringLiteral("\n")) +
+                   QStringLiteral("Выгрузка отменена: файл не изменён.");
     if (!message.isEmpty())
         dialogs.showWarning(message);
 }

@@ -38,6 +38,7 @@ const QString SendingText = QStringLiteral("Посылка запроса...");
 const QString SuccessText = QStringLiteral("Обмен состоялся");
 const QString LengthErrorText = QStringLiteral("Ошибка обмена 1!");
 const QString CrcErrorText = QStringLiteral("Ошибка обмена 2!");
+const QString CancelledText = QStringLiteral("Обмен отменён");
 
 // Reads `count` waiting bytes: the first ones into the buffer, whatever does not fit is taken off
 // the line and dropped.
@@ -100,8 +101,19 @@ void MeterLink::setStatus(const QString& text) {
         wiring_.status(text);
 }
 
+const QString& MeterLink::cancelledText() {
+    return CancelledText;
+}
+
 bool MeterLink::IssueCommand() {
     ExchangeOk = false;
+    if (cancelled_) {
+        setStatus(CancelledText);
+        return false;
+    }
+    const bool observed = bool(observer_);
+    const std::int64_t startUs = observed ? clock_.nowUs() : 0;
+    const QDateTime startedAt = observed ? clock_.localNow() : QDateTime();
     setStatus(SendingText);
     AddCRC();
     const int replyLength = ReplyLength(TxBuf[4]);
@@ -139,19 +151,24 @@ bool MeterLink::IssueCommand() {
     RxCount = port_.inputCount();
     readInto(port_, RxBuf, RxCount);
 
+    const QString* verdict = &SuccessText;
     if (RxCount != replyLength) {
-        setStatus(LengthErrorText);
-        return false;
+        verdict = &LengthErrorText;
+    } else if (!CheckCRC()) {
+        verdict = &CrcErrorText;
+    } else {
+        if (echo)
+            clock_.sleepMs(10);
+        ExchangeOk = true;
     }
-    if (!CheckCRC()) {
-        setStatus(CrcErrorText);
-        return false;
-    }
-    if (echo)
-        clock_.sleepMs(10);
-    setStatus(SuccessText);
-    ExchangeOk = true;
-    return true;
+    setStatus(*verdict);
+    if (observed)
+        observer_({startedAt, clock_.nowUs() - startUs,
+                   QByteArray(reinterpret_cast<const char*>(TxBuf.data()), TxCount),
+                   QByteArray(reinterpret_cast<const char*>(RxBuf.data()),
+                              std::clamp(RxCount, 0, FrameBuffer::Size)),
+                   *verdict, ExchangeOk});
+    return ExchangeOk;
 }
 
 void MeterLink::Comm1RxFlag() {

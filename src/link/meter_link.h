@@ -2,6 +2,9 @@
 
 #include "link/frame.h"
 
+#include <QByteArray>
+#include <QDateTime>
+
 #include <cstdint>
 #include <functional>
 
@@ -15,6 +18,17 @@ int ReplyLength(std::uint8_t command);
 
 // Position in the speed list -> factor that stretches every wait at the slow speeds.
 inline constexpr int SpeedFactor[9] = {32, 16, 8, 4, 2, 1, 1, 1, 1};
+
+// One exchange as it went over the line, for whoever watches the link (the exchange trace, the
+// progress of a long operation).
+struct ExchangeRecord {
+    QDateTime at;            // PC time when the request went out
+    std::int64_t durationUs; // from the request to the verdict
+    QByteArray request;      // the frame sent, CRC included
+    QByteArray reply;        // what was received (RxCount bytes, at most the buffer)
+    QString verdict;         // the status text the exchange ended with
+    bool ok;
+};
 
 // The one request/reply pair of the program and the exchange that runs on it. The settings it
 // needs from the window (address field, timeout, echo, speed index, status panel) are wired in as
@@ -32,6 +46,20 @@ public:
     MeterLink(SerialPort& port, Clock& clock);
 
     void setWiring(Wiring wiring) { wiring_ = std::move(wiring); }
+    const Wiring& wiring() const { return wiring_; }
+
+    // Called after every exchange that reached the line. Empty while nobody watches, so the
+    // exchange then does no extra work at all.
+    using Observer = std::function<void(const ExchangeRecord&)>;
+    void setObserver(Observer observer) { observer_ = std::move(observer); }
+    bool observed() const { return bool(observer_); }
+
+    // The operator cancelled the running operation: from now on every exchange fails at once,
+    // without touching the line, so each loop stops as it does at a failed exchange. The window
+    // clears it when the operation ends.
+    void setCancelled(bool cancelled) { cancelled_ = cancelled; }
+    bool cancelled() const { return cancelled_; }
+    static const QString& cancelledText();
 
     FrameBuffer TxBuf;
     int TxCount = 0;
@@ -64,6 +92,8 @@ private:
     SerialPort& port_;
     Clock& clock_;
     Wiring wiring_;
+    Observer observer_;
+    bool cancelled_ = false;
 };
 
 } // namespace orvital

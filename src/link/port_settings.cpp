@@ -19,12 +19,24 @@ const QString Section = QStringLiteral("Options");
 const QString PortKey = QStringLiteral("Port");
 const QString SpeedKey = QStringLiteral("Speed");
 const QString EchoKey = QStringLiteral("Эхо");
+const QString PortNameKey = QStringLiteral("PortName");
+
+bool hasKey(const QString& path, const QString& key) {
+    // A value no file can hold tells a missing key from an empty one.
+    const QString missing = QStringLiteral("\n");
+    return IniFile(path).readString(Section, key, missing) != missing;
+}
 } // namespace
 
 QStringList portNames() {
     QStringList names;
-    for (int i = 1; i <= 8; ++i)
-        names << QStringLiteral("COM%1").arg(i);
+    for (int i = 0; i < 8; ++i)
+#ifdef Q_OS_WIN
+        names << QStringLiteral("COM%1").arg(i + 1);
+#else
+        // "COM2" exists nowhere here; the second serial port of a PC is /dev/ttyS1.
+        names << QStringLiteral("/dev/ttyS%1").arg(i);
+#endif
     return names;
 }
 
@@ -78,10 +90,11 @@ PortSettings::Values PortSettings::read() const {
     values.portIndex = ini.readInteger(Section, PortKey, DefaultPortIndex);
     values.speedIndex = ini.readInteger(Section, SpeedKey, DefaultSpeedIndex);
     values.echo = (ini.readInteger(Section, EchoKey, 0) & 1) != 0;
+    values.portName = ini.readString(Section, PortNameKey, QString());
     return values;
 }
 
-void PortSettings::write(int portIndex, int speedIndex) const {
+void PortSettings::write(int portIndex, int speedIndex, const QString& portName) const {
     const QString target = paths_.writePath();
     const QString source = paths_.readPath();
     QDir().mkpath(QFileInfo(target).absolutePath());
@@ -98,6 +111,10 @@ void PortSettings::write(int portIndex, int speedIndex) const {
     IniFile::Batch selections = IniFile(target).batch();
     selections.writeInteger(Section, PortKey, portIndex);
     selections.writeInteger(Section, SpeedKey, speedIndex);
+    // Without a named port the file stays as the other program writes it; a blank selector
+    // clears a name stored before, so the next start finds it blank as well.
+    if (portIndex < 0 && (!portName.isEmpty() || hasKey(target, PortNameKey)))
+        selections.writeString(Section, PortNameKey, portName);
     selections.commit();
 }
 

@@ -17,7 +17,9 @@ inline constexpr SpeedEntry Speeds[9] = {
     {"2400", "2400", 2400},    {"4800", "4800", 4800},    {"9600", "9600", 9600},
     {"19200", "19200", 19200}, {"38400", "38400", 38400}, {"", "57600", 57600},
 };
-QStringList portNames();  // "COM1" .. "COM8"
+// The eight standard items of the port selector, whose positions "Brenvik.ini" stores: "COM1" ..
+// "COM8" on Windows; elsewhere the same ports by the same index, "/dev/ttyS0" .. "/dev/ttyS7".
+QStringList portNames();
 QStringList speedTexts(); // the nine entries of the speed selector
 // Baud of a speed index; 0 for an index outside the list.
 int baudOfSpeedIndex(int index);
@@ -47,13 +49,16 @@ struct PortSettingsPaths {
 class PortSettings {
 public:
     static constexpr const char* FileName = "Brenvik.ini";
-    static constexpr int DefaultPortIndex = 1;  // COM2
+    static constexpr int DefaultPortIndex = 1;  // COM2 (/dev/ttyS1)
     static constexpr int DefaultSpeedIndex = 1; // 600 baud
 
     struct Values {
         int portIndex = DefaultPortIndex;
         int speedIndex = DefaultSpeedIndex;
         bool echo = false;
+        // A port that is none of the standard items (an USB adapter, "virtual"), kept beside the
+        // index, which is then -1. The other program that reads this file ignores the key.
+        QString portName;
     };
 
     explicit PortSettings(const QString& userFolder, const QString& systemFolder = QString());
@@ -65,9 +70,11 @@ public:
     const PortSettingsPaths& paths() const { return paths_; }
     QString path() const { return paths_.writePath(); }
     Values read() const;
-    // Only the two selections are written back; the echo key is read but never written. Throws
+    // Only the selections are written back; the echo key is read but never written. A port
+    // outside the standard items (portIndex -1) also writes its name, so the next start opens it
+    // again; a standard port leaves a stored name alone, the index wins over it. Throws
     // FileError("Unable to write to <path>") when the user's copy cannot be written.
-    void write(int portIndex, int speedIndex) const;
+    void write(int portIndex, int speedIndex, const QString& portName = QString()) const;
 
 private:
     PortSettingsPaths paths_;

@@ -1,6 +1,7 @@
 #include "link/qt_serial_port.h"
 
 #include "base/error.h"
+#include "link/port_access.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <unistd.h>
 #endif
 
 namespace orvital {
@@ -28,19 +30,25 @@ const QString BuffersErrorText = QStringLiteral("Error initializing Read/Write B
 
 constexpr char EventChar = 0x00;
 
-// The device path a port name stands for: a path as it is, a bare name in /dev (as Qt does).
-QString devicePath(const QString& name) {
-#ifdef Q_OS_UNIX
-    return name.contains(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name;
-#else
-    return name;
-#endif
-}
-
 } // namespace
 
 QtSerialPort::QtSerialPort(QObject* parent) : QObject(parent) {
     connect(&port_, &QSerialPort::readyRead, this, &QtSerialPort::scanForEventChar);
+    // Between exchanges a pulled adapter shows up here, from the event loop.
+    connect(&port_, &QSerialPort::errorOccurred, this, [this] { dropIfGone(); });
+}
+
+void QtSerialPort::fail(const QString& text, int code) const {
+    throw SerialError(name_.isEmpty() ? text : name_ + QStringLiteral(": ") + text, code);
+}
+
+bool QtSerialPort::dropIfGone() {
+    if (!port_.isOpen() || port_.error() != QSerialPort::ResourceError)
+        return false;
+    port_.close();
+    scanned_ = 0;
+    lost_ = true;
+    return true;
 }
 
 QtSerialPort::~QtSerialPort() {
@@ -49,22 +57,26 @@ QtSerialPort::~QtSerialPort() {
 
 void QtSerialPort::open(const QString& deviceName) {
     close();
-    if (deviceName.trimmed().isEmpty())
-        throw SerialError(AccessErrorText, 2);
+    name_ = deviceName.trimmed();
+    if (name_.isEmpty())
+        fail(AccessErrorText, 2);
 #ifdef Q_OS_UNIX
     struct stat info {};
-    const QByteArray path = QFile::encodeName(devicePath(deviceName));
+    const QByteArray path = QFile::encodeName(devicePathOf(deviceName));
     if (::stat(path.constData(), &info) != 0)
-        throw SerialError(AccessErrorText, errno);
+        fail(AccessErrorText, errno);
     // A regular file or a folder would "open" but is no line to a meter.
     if (!S_ISCHR(info.st_mode))
-        throw SerialError(HandleErrorText, -1);
+        fail(HandleErrorText, -1);
+    // Told apart from a busy port, so the operator can be told how to get access.
+    if (::access(path.constData(), R_OK | W_OK) != 0)
+        fail(AccessErrorText, errno);
 #endif
-    port_.setPortName(devicePath(deviceName));
+    port_.setPortName(devicePathOf(deviceName));
     errno = 0;
     if (!port_.open(QIODevice::ReadWrite)) {
         const int code = errno != 0 ? errno : int(port_.error());
-        throw SerialError(AccessErrorText, code);
+        fail(AccessErrorText, code);
     }
     const bool configured = port_.setBaudRate(baud_) && port_.setDataBits(QSerialPort::Data8) &&
                             port_.setParity(QSerialPort::NoParity) &&
@@ -73,12 +85,12 @@ void QtSerialPort::open(const QString& deviceName) {
     if (!configured) {
         const int code = int(port_.error());
         port_.close();
-        throw SerialError(DcbErrorText, code);
+        fail(DcbErrorText, code);
     }
     port_.setReadBufferSize(InputBufferSize);
     if (port_.readBufferSize() != InputBufferSize) {
         port_.close();
-        throw SerialError(BuffersErrorText, -1);
+        fail(BuffersErrorText, -1);
     }
     port_.clear();
     scanned_ = 0;
@@ -88,6 +100,7 @@ void QtSerialPort::close() {
     if (port_.isOpen())
         port_.close();
     scanned_ = 0;
+    lost_ = false;
 }
 
 bool QtSerialPort::isOpen() const {
@@ -97,7 +110,7 @@ bool QtSerialPort::isOpen() const {
 void QtSerialPort::setBaudRate(int baud) {
     baud_ = baud;
     if (port_.isOpen() && !port_.setBaudRate(baud))
-        throw SerialError(DcbErrorText, int(port_.error()));
+        fail(DcbErrorText, int(port_.error()));
 }
 
 void QtSerialPort::pump() {
@@ -107,26 +120,35 @@ void QtSerialPort::pump() {
 
 int QtSerialPort::write(const std::uint8_t* data, int n) {
     if (!port_.isOpen())
-        throw SerialError(NotOpenText, -1);
-    if (port_.write(reinterpret_cast<const char*>(data), n) != n)
-        throw SerialError(WriteErrorText, int(port_.error()));
+        fail(NotOpenText, -1);
+    if (port_.write(reinterpret_cast<const char*>(data), n) != n) {
+        const int code = int(port_.error());
+        dropIfGone();
+        fail(WriteErrorText, code);
+    }
     QElapsedTimer timer;
     timer.start();
     while (port_.bytesToWrite() > 0) {
         const qint64 left = CompletionBoundMs - timer.elapsed();
-        if (left <= 0 || !port_.waitForBytesWritten(int(left)))
+        if (left <= 0 || !port_.waitForBytesWritten(int(left))) {
+            const int code = int(port_.error());
+            if (dropIfGone())
+                fail(WriteErrorText, code);
             return port_.bytesToWrite() > 0 ? -1 : n;
+        }
     }
     return n;
 }
 
 int QtSerialPort::read(std::uint8_t* buffer, int n) {
     if (!port_.isOpen())
-        throw SerialError(NotOpenText, -1);
+        fail(NotOpenText, -1);
     pump();
     const qint64 got = port_.read(reinterpret_cast<char*>(buffer), n);
-    if (got < 0)
+    if (got < 0) {
+        dropIfGone();
         return -1;
+    }
     scanned_ = std::max<qint64>(0, scanned_ - got);
     return int(got);
 }
@@ -180,7 +202,7 @@ void QtSerialPort::purgeOutput() {
 
 void QtSerialPort::setDtr(bool on) {
     if (!port_.isOpen())
-        throw SerialError(NotOpenText, -1);
+        fail(NotOpenText, -1);
     // A line without modem control (a pseudo-terminal, some USB adapters) refuses DTR; that is
     // no reason to stop the operator.
     port_.setDataTerminalReady(on);

@@ -30,16 +30,25 @@ public:
     void purgeOutput() override;
     void setDtr(bool on) override;
     void setEventCharHandler(std::function<void()> handler) override;
+    bool deviceLost() const override { return lost_; }
 
     static constexpr int CompletionBoundMs = 1000;
     static constexpr int InputBufferSize = 4096;
 
 private:
+    // The serial layer's error, headed by the device's name so the operator sees which port
+    // failed.
+    [[noreturn]] void fail(const QString& text, int code) const;
+    // A device gone from under the open port (an adapter pulled) leaves it closed and marked
+    // lost; true when that happened.
+    bool dropIfGone();
     void scanForEventChar();
     // Takes what the driver has received into the port's buffer without waiting.
     void pump();
 
     QSerialPort port_;
+    QString name_; // the device last opened or tried
+    bool lost_ = false;
     int baud_ = 600;
     qint64 scanned_ = 0; // bytes at the head of the input already scanned for the event char
     bool eventPending_ = false;

@@ -38,6 +38,10 @@ public:
     virtual void setDtr(bool on) = 0;
     // Called on the UI thread, never inside an exchange, when the event character 0x00 arrives.
     virtual void setEventCharHandler(std::function<void()> handler) = 0;
+    // True when the device went away under the open port (an adapter pulled): the layer has
+    // closed it, and opening the same name again may bring it back. An open or a close clears
+    // it. A layer whose line cannot go away never says so.
+    virtual bool deviceLost() const { return false; }
 };
 
 } // namespace orvital

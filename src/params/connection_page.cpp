@@ -4,27 +4,126 @@
 #include "link/meter_link.h"
 #include "link/port_settings.h"
 #include "link/serial_port.h"
+#include "link/system_ports.h"
 #include "widgets/dialogs.h"
 #include "widgets/spin_edit.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace orvital {
+
+namespace {
+
+constexpr int StandardPortCount = 8;
+const QString VirtualPortName = QStringLiteral("virtual");
+const QString VirtualPortDescription = QStringLiteral("виртуальный счётчик");
+
+QString listLine(const QString& name, const QString& description) {
+    return description.isEmpty() ? name : name + QStringLiteral("  —  ") + description;
+}
+
+// In the opened list a port's description follows its name; the field shows the name only.
+class PortItemDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = listLine(option->text, index.data(PortSelector::DescriptionRole).toString());
+    }
+};
+
+bool sameStandardName(const QString& a, const QString& b) {
+#ifdef Q_OS_WIN
+    return a.compare(b, Qt::CaseInsensitive) == 0; // "com2" opens COM2
+#else
+    return a == b;
+#endif
+}
+
+} // namespace
+
+PortSelector::PortSelector(QWidget* parent) : QComboBox(parent) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setItemDelegate(new PortItemDelegate(this));
+    addItems(portNames());
+    // The field is narrow; its hint shows the whole name.
+    connect(this, &QComboBox::currentTextChanged, this, &QWidget::setToolTip);
+}
+
+void PortSelector::refreshPorts() {
+    const QString text = currentText();
+    const bool typed = lineEdit()->isModified();
+    const QSignalBlocker block(this);
+    while (count() > StandardPortCount)
+        removeItem(count() - 1);
+    for (int i = 0; i < count(); ++i)
+        setItemData(i, QVariant(), DescriptionRole);
+
+    const auto add = [this](const QString& name, const QString& description) {
+        int row = findText(name);
+        if (row < 0) {
+            addItem(name);
+            row = count() - 1;
+        }
+        if (!description.isEmpty())
+            setItemData(row, description, DescriptionRole);
+    };
+    if (systemPorts_)
+        for (const SystemPortEntry& port : systemPorts_->list())
+            if (!port.name.isEmpty())
+                add(port.name, port.description);
+    add(VirtualPortName, VirtualPortDescription);
+
+    // What the field showed stays, also a name typed and not yet entered.
+    const int row = findText(text);
+    setCurrentIndex(row);
+    if (row < 0)
+        setEditText(text);
+    lineEdit()->setModified(typed);
+
+    // The list is at least as wide as the field and wide enough for its longest line.
+    const QFontMetrics metrics(view()->font());
+    int widest = 0;
+    for (int i = 0; i < count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(listLine(
+                                      itemText(i), itemData(i, DescriptionRole).toString())));
+    const int chrome = 2 * view()->frameWidth() + view()->verticalScrollBar()->sizeHint().width() +
+                       4 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 16;
+    view()->setMinimumWidth(std::max(width(), widest + chrome));
+}
+
+void PortSelector::showPopup() {
+    refreshPorts();
+    // Opening the list takes the focus from the field; that is no end of typing.
+    popupOpen_ = true;
+    QComboBox::showPopup();
+}
+
+void PortSelector::hidePopup() {
+    QComboBox::hidePopup();
+    popupOpen_ = false;
+}
 
 ConnectionPage::ConnectionPage(PageContext& ctx, QWidget* parent) : MeterPage(ctx, parent) {
     setObjectName(QStringLiteral("TabSheet7"));
     GroupBox7 = new QGroupBox(QStringLiteral("Настройка связи"), this);
     GroupBox7->setObjectName(QStringLiteral("GroupBox7"));
 
-    ComboBox3 = new QComboBox(GroupBox7);
+    ComboBox3 = new PortSelector(GroupBox7);
     ComboBox3->setObjectName(QStringLiteral("ComboBox3"));
-    ComboBox3->setEditable(true);
-    ComboBox3->setInsertPolicy(QComboBox::NoInsert);
-    ComboBox3->addItems(portNames());
+    ownSystemPorts_ = std::make_unique<QtSystemPorts>();
+    ComboBox3->setSystemPorts(ownSystemPorts_.get());
 
     ComboBox4 = new QComboBox(GroupBox7);
     ComboBox4->setObjectName(QStringLiteral("ComboBox4"));
@@ -51,9 +150,54 @@ ConnectionPage::ConnectionPage(PageContext& ctx, QWidget* parent) : MeterPage(ct
     layout->addStretch();
 
     // Only the operator's own changes re-open or re-configure the port; start-up sets the
-    // selectors without these signals.
-    connect(ComboBox3, &QComboBox::editTextChanged, this, [this] { emit portTextEdited(); });
+    // selectors without these signals. An item chosen opens at once; a typed name only when it
+    // is entered: every partial name on the way ("/dev/tty", "/dev/ttyU") would be refused.
+    connect(ComboBox3, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index < 0)
+            return;
+        ComboBox3->lineEdit()->setModified(false);
+        emit portTextEdited();
+    });
+    connect(ComboBox3->lineEdit(), &QLineEdit::editingFinished, this,
+            &ConnectionPage::portNameEntered);
     connect(ComboBox4, &QComboBox::activated, this, [this] { emit speedChosen(); });
+}
+
+ConnectionPage::~ConnectionPage() = default;
+
+void ConnectionPage::portNameEntered() {
+    // Enter, or the field left; the field's own list taking the focus is neither, and a text
+    // not typed since (an item chosen, the same name entered again) opens nothing.
+    QLineEdit* field = ComboBox3->lineEdit();
+    if (ComboBox3->popupOpen() || !field->isModified())
+        return;
+    field->setModified(false);
+    emit portTextEdited();
+}
+
+void ConnectionPage::setSystemPorts(const SystemPorts* ports) {
+    ComboBox3->setSystemPorts(ports);
+}
+
+ConnectionPage::PortChoice ConnectionPage::portChoice() const {
+    const QString text = ComboBox3->currentText();
+    const QStringList standard = portNames();
+    for (int i = 0; i < standard.size(); ++i)
+        if (sameStandardName(standard[i], text))
+            return {i, QString()};
+    return {-1, text};
+}
+
+void ConnectionPage::restorePortChoice(int index, const QString& name) {
+    const QSignalBlocker block(ComboBox3);
+    if (index >= 0 && index < StandardPortCount) {
+        ComboBox3->setCurrentIndex(index);
+    } else {
+        ComboBox3->setCurrentIndex(-1);
+        ComboBox3->setEditText(name);
+    }
+    ComboBox3->lineEdit()->setModified(false);
+    ComboBox3->setToolTip(ComboBox3->currentText());
 }
 
 void ConnectionPage::Button75Click() {
@@ -87,6 +231,7 @@ void ConnectionPage::applySelectedSpeed() {
 }
 
 void ConnectionPage::openSelectedPort() {
+    ComboBox3->setToolTip(ComboBox3->currentText()); // start-up sets the text without signals
     applySelectedSpeed();
     ctx_.link.port().open(ComboBox3->currentText());
     pulseDtr();

@@ -2,11 +2,23 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class QWidget;
 
 namespace orvital {
+
+// The modal progress box of a long operation: what is being done, how far it is, and "Отмена".
+// The operation runs on the window's thread and calls update() between its exchanges.
+class ProgressBox {
+public:
+    virtual ~ProgressBox() = default;
+    // Shows the text (several lines) and the position done of total.
+    virtual void update(const QString& text, int done, int total) = 0;
+    // True once the operator has pressed "Отмена".
+    virtual bool cancelRequested() = 0;
+};
 
 // Every modal box and file dialog the program shows goes through here, so tests answer them
 // from a script instead of blocking.
@@ -28,6 +40,12 @@ public:
     // Full path chosen, or nothing when the operator cancelled.
     virtual std::optional<QString> openFile(const FileRequest& request) = 0;
     virtual std::optional<QString> saveFile(const FileRequest& request) = 0;
+    // A progress box shown until the returned object is destroyed; none where nothing can show
+    // one.
+    virtual std::unique_ptr<ProgressBox> showProgress(const QString& title) {
+        (void)title;
+        return nullptr;
+    }
 };
 
 } // namespace orvital

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
+
+#include <algorithm>
 
 namespace orvital {
 
@@ -19,6 +22,34 @@ std::optional<QString> chosen(const QString& path) {
         return std::nullopt;
     return path;
 }
+
+class QtProgressBox final : public ProgressBox {
+public:
+    QtProgressBox(const QString& title, QWidget* parent)
+        : dialog_(title, QStringLiteral("Отмена"), 0, 0, parent) {
+        dialog_.setObjectName(QStringLiteral("ProgressBox"));
+        dialog_.setWindowTitle(title);
+        dialog_.setWindowModality(Qt::ApplicationModal);
+        dialog_.setMinimumDuration(0);
+        dialog_.setAutoClose(false);
+        dialog_.setAutoReset(false);
+        dialog_.setMinimumWidth(360);
+        dialog_.show();
+    }
+
+    void update(const QString& text, int done, int total) override {
+        dialog_.setLabelText(text);
+        dialog_.setMaximum(std::max(total, 1));
+        // A modal progress dialog lets the event loop run here: it repaints and takes the
+        // click on "Отмена".
+        dialog_.setValue(std::clamp(done, 0, std::max(total, 1)));
+    }
+
+    bool cancelRequested() override { return dialog_.wasCanceled(); }
+
+private:
+    QProgressDialog dialog_;
+};
 
 } // namespace
 
@@ -46,6 +77,10 @@ std::optional<QString> QtDialogs::saveFile(const FileRequest& request) {
     return chosen(QFileDialog::getSaveFileName(parent_, QString(), startPath(request),
                                                qtFilter(request.filter), nullptr,
                                                QFileDialog::DontConfirmOverwrite));
+}
+
+std::unique_ptr<ProgressBox> QtDialogs::showProgress(const QString& title) {
+    return std::make_unique<QtProgressBox>(title, parent_);
 }
 
 QString QtDialogs::qtFilter(const QString& filter) {

@@ -21,6 +21,7 @@ public:
     void showMessage(const QString& message) override;
     std::optional<QString> openFile(const FileRequest& request) override;
     std::optional<QString> saveFile(const FileRequest& request) override;
+    std::unique_ptr<ProgressBox> showProgress(const QString& title) override;
 
     // "Description|pattern[|Description|pattern...]" as the program writes its filters, into
     // Qt's "Description (pattern);;..." with the patterns of one entry separated by spaces.

@@ -1,5 +1,6 @@
 #include "base/cp1251.h"
 #include "base/error.h"
+#include "link/port_settings.h"
 #include "params/access_page.h"
 #include "params/connection_page.h"
 #include "params/holiday_page.h"
@@ -53,9 +54,9 @@ private slots:
         QCOMPARE(w.port.dtrChanges(), std::vector<bool>({false, true}));
         // The settings file is created with its defaults; the port settings only at shut-down.
         QVERIFY(w.readFile(QStringLiteral("Nastr.txt"))
-                    .startsWith(cp1251::encode(QStringLiteral(
-                        "[Настройки программы]\r\nТип счётчика=513\r\n[Импульсный выход и "
-                        "лимиты]\r\nФункция выхода=0\r\n"))));
+                    .startsWith(cp1251::encode(QStringLiteral("[Настройки программы]\r\nТип "
+                                                              "счётчика=513\r\n[Импульсный выход и "
+                                                              "лимиты]\r\nФункция выхода=0\r\n"))));
         QVERIFY(!QFile::exists(QDir(w.configFolder()).filePath(QStringLiteral("Brenvik.ini"))));
         // Clock page filled from the PC clock; the PC clock labels wait for the first tick.
         QCOMPARE(form.TabSheet8->SpinEdit2->value(), 2026);
@@ -123,7 +124,7 @@ private slots:
         QCOMPARE(form.TabSheet7->CheckBox16->toolTip(),
                  QStringLiteral("Галочка должна отсутствовать при обмене по IrDA"));
         QCOMPARE(form.TabSheet7->ComboBox3->count(), 8);
-        QCOMPARE(form.TabSheet7->ComboBox3->itemText(0), QStringLiteral("COM1"));
+        QCOMPARE(form.TabSheet7->ComboBox3->itemText(0), portNames().at(0)); // COM1, /dev/ttyS0
         const QStringList access = texts(form.ControlPanel);
         for (const char* text :
              {"Сетевой адрес", "Текущий адрес", "Новый адрес", "Изменить сетевой адрес",
@@ -443,11 +444,11 @@ private slots:
 
     void startUpWithAPortThatCannotOpen() {
         Window w;
-        auto& form = w.start(QString()); // saved selection: COM2, not a device here
+        auto& form = w.start(QString()); // saved selection: COM2 (/dev/ttyS1), no device here
         QCOMPARE(w.errors(), QStringList{"Error accessing specified device (Error: 2) "});
         QVERIFY(!w.port.isOpen());
         // The steps before the port still ran; the window works with the port closed.
-        QCOMPARE(form.TabSheet7->ComboBox3->currentText(), QStringLiteral("COM2"));
+        QCOMPARE(form.TabSheet7->ComboBox3->currentText(), portNames().at(1));
         QCOMPARE(form.TabSheet8->SpinEdit2->value(), 2026);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -459,10 +460,13 @@ private slots:
         Window w;
         auto& form = w.start();
         QComboBox* port = form.TabSheet7->ComboBox3;
-        port->setCurrentIndex(4); // chosen from the list: "COM5" does not exist
+        port->setCurrentIndex(4); // chosen from the list: not a device here
         QCOMPARE(w.errors(), QStringList{"Error accessing specified device (Error: 2) "});
         QVERIFY(!w.port.isOpen());
-        port->setEditText(QStringLiteral("virtual")); // typed
+        port->setEditText(QStringLiteral("virtual")); // typed: opens once entered
+        QVERIFY(!w.port.isOpen());
+        port->lineEdit()->setModified(true);
+        emit port->lineEdit()->editingFinished();
         QVERIFY(w.port.isOpen());
         QCOMPARE(w.port.dtrChanges(), std::vector<bool>({false, true, false, true}));
 
@@ -486,15 +490,18 @@ private slots:
         QTest::addColumn<QString>("override");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QByteArray>("file");
+        const QByteArray echo = cp1251::encode(QStringLiteral("Эхо=1\r\n"));
         QTest::newRow("command-line port: the index start-up read")
             << "virtual"
-            << "" << QByteArray("[Options]\r\nPort=6\r\nSpeed=5\r\n");
-        QTest::newRow("port chosen in the window")
-            << "virtual"
-            << "COM4" << QByteArray("[Options]\r\nPort=3\r\nSpeed=5\r\n");
+            << ""
+            << "[Options]\r\nPort=6\r\nSpeed=5\r\n" + echo;
+        QTest::newRow("port entered in the window")
+            << "virtual" << portNames().at(3) << "[Options]\r\nPort=3\r\nSpeed=5\r\n" + echo;
+        // The name is kept beside the index the other program reads.
         QTest::newRow("typed name outside the list")
             << "virtual"
-            << "/dev/none" << QByteArray("[Options]\r\nPort=-1\r\nSpeed=5\r\n");
+            << "/dev/none"
+            << "[Options]\r\nPort=-1\r\nSpeed=5\r\n" + echo + "PortName=/dev/none\r\n";
     }
     void shutDownWritesThePortSelections() {
         QFETCH(QString, override);
@@ -507,15 +514,18 @@ private slots:
         auto& form = w.start(override);
         QVERIFY(form.TabSheet7->CheckBox16->isChecked());
         form.TabSheet7->CheckBox16->setChecked(false); // echo is never written back
-        if (!typed.isEmpty())
-            form.TabSheet7->ComboBox3->setEditText(typed);
+        if (!typed.isEmpty()) {
+            QLineEdit* field = form.TabSheet7->ComboBox3->lineEdit();
+            field->setText(typed);
+            field->setModified(true);
+            emit field->editingFinished(); // entered
+        }
         form.close();
-        QCOMPARE(w.readFile(QStringLiteral("config/Brenvik.ini")),
-                 file + cp1251::encode(QStringLiteral("Эхо=1\r\n")));
+        QCOMPARE(w.readFile(QStringLiteral("config/Brenvik.ini")), file);
     }
 
-    // The file in the Windows folder is read until the user's own copy exists; shut-down writes
-    // that copy, with the old file's lines, and leaves the old file alone.
+    // The file in the Windows folder is read until the user's own copy exists;
+    // shut-down writes that copy, with the old file's lines, and leaves the old file alone.
     void portSettingsMoveToTheUsersFolder() {
         Window w;
         w.oldConfigFolder = w.path(QStringLiteral("windows"));

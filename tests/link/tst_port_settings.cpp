@@ -29,7 +29,12 @@ private slots:
         QCOMPARE(values.portIndex, 1);
         QCOMPARE(values.speedIndex, 1);
         QCOMPARE(values.echo, false);
+#ifdef Q_OS_WIN
         QCOMPARE(portNames().at(values.portIndex), QStringLiteral("COM2"));
+#else
+        QCOMPARE(portNames().at(values.portIndex), QStringLiteral("/dev/ttyS1"));
+#endif
+        QCOMPARE(values.portName, QString());
         QCOMPARE(baudOfSpeedIndex(values.speedIndex), 600);
         QVERIFY(!QFile::exists(settings.path())); // reading never creates the file
     }
@@ -71,6 +76,67 @@ private slots:
         writeAll(settings.path(), "[Options]\r\n" + echoLine + "Port=0\r\n");
         settings.write(2, 3);
         QCOMPARE(readAll(settings.path()), "[Options]\r\n" + echoLine + "Port=2\r\nSpeed=3\r\n");
+    }
+
+    void standardPorts() {
+        const QStringList names = portNames();
+        QCOMPARE(names.size(), 8);
+        for (int i = 0; i < names.size(); ++i)
+#ifdef Q_OS_WIN
+            QCOMPARE(names[i], QStringLiteral("COM%1").arg(i + 1));
+#else
+            // The same serial port by the same index: COM1 is the first, /dev/ttyS0.
+            QCOMPARE(names[i], QStringLiteral("/dev/ttyS%1").arg(i));
+#endif
+    }
+
+    // A port outside the standard items is kept by name beside the index; the index still
+    // says what the other program sees (a blank selector).
+    void portNameBesideTheIndex_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("standard port, no name kept")
+            << QByteArray() << 3 << "" << QByteArray("[Options]\r\nPort=3\r\nSpeed=5\r\n");
+        QTest::newRow("standard port: the name does not matter")
+            << QByteArray() << 3 << "/dev/ttyS3"
+            << QByteArray("[Options]\r\nPort=3\r\nSpeed=5\r\n");
+        QTest::newRow("an adapter") << QByteArray() << -1 << "/dev/ttyUSB0"
+                                    << QByteArray("[Options]\r\nPort=-1\r\nSpeed=5\r\n"
+                                                  "PortName=/dev/ttyUSB0\r\n");
+        QTest::newRow("the virtual meter")
+            << QByteArray() << -1 << "virtual"
+            << QByteArray("[Options]\r\nPort=-1\r\nSpeed=5\r\nPortName=virtual\r\n");
+        QTest::newRow("blank selector, nothing kept before")
+            << QByteArray() << -1 << "" << QByteArray("[Options]\r\nPort=-1\r\nSpeed=5\r\n");
+        QTest::newRow("blank selector clears a kept name")
+            << QByteArray("[Options]\r\nPort=-1\r\nPortName=/dev/ttyUSB0\r\n") << -1 << ""
+            << QByteArray("[Options]\r\nPort=-1\r\nPortName=\r\nSpeed=5\r\n");
+        QTest::newRow("back to a standard port: the kept name stays, unused")
+            << QByteArray("[Options]\r\nPort=-1\r\nPortName=/dev/ttyUSB0\r\n") << 2 << ""
+            << QByteArray("[Options]\r\nPort=2\r\nPortName=/dev/ttyUSB0\r\nSpeed=5\r\n");
+    }
+    void portNameBesideTheIndex() {
+        QFETCH(QByteArray, before);
+        QFETCH(int, port);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, after);
+        QTemporaryDir dir;
+        const PortSettings settings(dir.path());
+        if (!before.isEmpty())
+            writeAll(settings.path(), before);
+        settings.write(port, 5, name);
+        QCOMPARE(readAll(settings.path()), after);
+        const auto values = settings.read();
+        QCOMPARE(values.portIndex, port);
+        QCOMPARE(values.speedIndex, 5);
+        // What the next start restores: the name whenever the file holds one.
+        const QString kept = after.contains("PortName=/dev/ttyUSB0")
+                                 ? QStringLiteral("/dev/ttyUSB0")
+                             : port < 0 ? name
+                                        : QString();
+        QCOMPARE(values.portName, kept);
     }
 
     void speedList() {

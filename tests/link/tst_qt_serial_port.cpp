@@ -153,23 +153,33 @@ private slots:
         QCOMPARE(link.RxCount, 60);
     }
 
+    // Every error box of the layer starts with the device's name, so the operator sees which
+    // port failed; with no name yet there is none to show.
     void refusals() {
         QtSerialPort port;
+        const std::uint8_t byte = 0;
+        QCOMPARE(errorOf([&] { port.write(&byte, 1); }),
+                 QStringLiteral("Port not open, unable to complete operation (Error: -1) "));
         QCOMPARE(errorOf([&] { port.open(QStringLiteral("/dev/no-such-port")); }),
-                 QStringLiteral("Error accessing specified device (Error: 2) "));
+                 QStringLiteral("/dev/no-such-port: Error accessing specified device (Error: 2) "));
+        QCOMPARE(errorOf([&] { port.open(QStringLiteral("no-such-port")); }),
+                 QStringLiteral("no-such-port: Error accessing specified device (Error: 2) "));
         QCOMPARE(errorOf([&] { port.open(QString()); }),
                  QStringLiteral("Error accessing specified device (Error: 2) "));
         QTemporaryFile file;
         QVERIFY(file.open());
         QCOMPARE(errorOf([&] { port.open(file.fileName()); }),
-                 QStringLiteral("Invalid device handle, access denied (Error: -1) "));
+                 file.fileName() +
+                     QStringLiteral(": Invalid device handle, access denied (Error: -1) "));
         QVERIFY(!port.isOpen());
 
-        const std::uint8_t byte = 0;
         QCOMPARE(errorOf([&] { port.write(&byte, 1); }),
-                 QStringLiteral("Port not open, unable to complete operation (Error: -1) "));
+                 file.fileName() +
+                     QStringLiteral(": Port not open, unable to complete operation (Error: -1) "));
         QCOMPARE(errorOf([&] { port.setDtr(true); }),
-                 QStringLiteral("Port not open, unable to complete operation (Error: -1) "));
+                 file.fileName() +
+                     QStringLiteral(": Port not open, unable to complete operation (Error: -1) "));
+        QVERIFY(!port.deviceLost());
         QCOMPARE(port.inputCount(), -1);
         QCOMPARE(port.outputCount(), -1);
         port.purgeInput(); // nothing when not open

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace orvital {
+
+// What the time of an exchange depends on: the line speed and the timeout setting.
+struct LineTiming {
+    int speedIndex = 0; // position in the speed list, 300 baud first
+    int timeout = 0;    // T
+};
+
+// A run of like exchanges an operation expects to make.
+struct ExchangePlan {
+    int count;
+    std::uint8_t command;
+    int requestBytes; // on the line, CRC included
+};
+
+// Operations expected to take longer than this show the progress box.
+inline constexpr double ProgressThresholdMs = 2000;
+
+// The time one exchange of this command takes at the line speed, as the exchange itself plans
+// it: the pre-wait, then the request and the reply on the line at ten bits a byte.
+double expectedExchangeMs(const LineTiming& timing, std::uint8_t command, int requestBytes);
+double plannedMs(const std::vector<ExchangePlan>& plan, const LineTiming& timing);
+int plannedCount(const std::vector<ExchangePlan>& plan);
+
+// "Осталось около 1 мин 05 с"; seconds rounded up, so the box never says nothing is left
+// while an exchange still runs.
+QString timeLeftText(double ms);
+
+// The text of the progress box after `done` of `total` exchanges, the last one being `request`:
+// the operation, what the request was doing, the time left for the exchanges still to come.
+QString progressText(const QString& operation, const QByteArray& request, int done, int total,
+                     const LineTiming& timing);
+
+// What a handler of the page-wide read and write does on the line, by its name; one exchange for
+// a handler this table does not know.
+std::vector<ExchangePlan> handlerPlan(const char* handler);
+// The parameter report with the groups whose boxes are ticked.
+std::vector<ExchangePlan> reportPlan(const std::function<bool(const char* box)>& ticked);
+// The power-profile export over this many days.
+std::vector<ExchangePlan> exportPlan(int days);
+
+} // namespace orvital
