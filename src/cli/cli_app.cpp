@@ -154,6 +154,8 @@ const char* const CommonOptionsHelp =
     "                        принимает поле адреса: 5; 1-20,25; $1A (по умолчанию 0)\n"
     "  --trace ФАЙЛ          каждый обмен в шестнадцатеричном виде с его итогом\n"
     "  --retries N           повторы неудачного обмена при чтении (по умолчанию 0, как в окне)\n"
+    "  --fast                не ждать всей паузы перед ответом: обмен кончается, как только\n"
+    "                        ответ пришёл целиком (для хорошей линии; байты те же)\n"
     "  --help                эта справка\n"
     "\n"
     "Без --port, --speed и --echo действуют настройки связи окна (Brenvik.ini).\n"
@@ -215,6 +217,7 @@ struct Options {
     int timeout = 0;
     bool echo = false;
     bool echoGiven = false;
+    bool fast = false;
     int meterType = SettingsFile::DefaultMeterType;
     QStringList addresses{QStringLiteral("0")};
     QString trace;
@@ -226,7 +229,7 @@ struct Options {
 
 const QStringList ValueOptions = {"port",  "speed",   "timeout", "meter-type", "address",
                                   "trace", "retries", "groups",  "date"};
-const QStringList FlagOptions = {"echo", "json", "help"};
+const QStringList FlagOptions = {"echo", "fast", "json", "help"};
 
 int integerOption(const QString& name, const QString& value, int low, int high) {
     bool ok = false;
@@ -297,6 +300,8 @@ Options parseOptions(const QStringList& arguments) {
             if (name == QLatin1String("echo")) {
                 options.echo = true;
                 options.echoGiven = true;
+            } else if (name == QLatin1String("fast")) {
+                options.fast = true;
             } else if (name == QLatin1String("json")) {
                 options.json = true;
             } else {
@@ -515,6 +520,7 @@ int Run::exec() {
     settings_.timeout = options_.timeout;
     settings_.echo = options_.echoGiven ? options_.echo : saved.echo;
     settings_.meterType = options_.meterType;
+    settings_.fast = options_.fast;
     if (portName.isEmpty())
         throw UsageError{u8("порт не выбран: укажите --port")};
     if (!options_.trace.isEmpty()) {

@@ -92,6 +92,7 @@ MeterSession::MeterSession(SerialPort& port, Clock& clock, const LineSettings& l
                     [this] { return connection->CheckBox16->isChecked(); },
                     [this] { return connection->SpeedIndex; },
                     [this](const QString& text) { onStatus(text); }});
+    link.setFastReplies(line.fast);
 }
 
 MeterSession::~MeterSession() = default;

@@ -41,6 +41,7 @@ struct LineSettings {
     int timeout = 0;
     bool echo = false;
     int meterType = 513;
+    bool fast = false; // --fast: the exchange ends when the whole reply is in
 };
 
 // The pages of the window for one meter, without the window: the same controls, handlers and

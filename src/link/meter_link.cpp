@@ -111,6 +111,11 @@ bool MeterLink::IssueCommand() {
         setStatus(CancelledText);
         return false;
     }
+    if (fast_ && lastReplyUs_ >= 0) {
+        const std::int64_t quietUs = FastQuietGapMs * 1000 - (clock_.nowUs() - lastReplyUs_);
+        if (quietUs > 0)
+            clock_.sleepUs(quietUs);
+    }
     const bool observed = bool(observer_);
     const std::int64_t startUs = observed ? clock_.nowUs() : 0;
     const QDateTime startedAt = observed ? clock_.localNow() : QDateTime();
@@ -132,7 +137,14 @@ bool MeterLink::IssueCommand() {
     // (a stalled adapter) would otherwise hang the window.
     if (port_.outputCount() > 0 && port_.drainOutput(OutputDrainBoundMs) > 0)
         throw SerialError(QStringLiteral("Write error"), -1);
-    clock_.sleepMs(preWait);
+    if (fast_) {
+        // The meter answers within the pre-wait; leave as soon as all of it is in.
+        const int expected = replyLength + (echo ? TxCount : 0);
+        for (int waited = 0; waited < preWait && port_.inputCount() < expected; ++waited)
+            clock_.sleepMs(1);
+    } else {
+        clock_.sleepMs(preWait);
+    }
 
     for (int i = 0; i < 100 && port_.inputCount() < AcknowledgementLength; ++i)
         clock_.sleepMs(1);
@@ -161,6 +173,8 @@ bool MeterLink::IssueCommand() {
             clock_.sleepMs(10);
         ExchangeOk = true;
     }
+    if (fast_)
+        lastReplyUs_ = clock_.nowUs();
     setStatus(*verdict);
     if (observed)
         observer_({startedAt, clock_.nowUs() - startUs,

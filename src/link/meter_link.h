@@ -57,6 +57,13 @@ public:
     // The operator cancelled the running operation: from now on every exchange fails at once,
     // without touching the line, so each loop stops as it does at a failed exchange. The window
     // clears it when the operation ends.
+    // Fast replies (the command line's --fast, for fleets on a good line): the exchange goes on
+    // as soon as the whole reply of the expected length is in instead of sleeping the full
+    // pre-wait, and keeps a quiet gap of FastQuietGapMs after each reply before the next request.
+    // The bytes on the line are the same; off, the timing is the window's.
+    static constexpr int FastQuietGapMs = 20;
+    void setFastReplies(bool on) { fast_ = on; }
+
     void setCancelled(bool cancelled) { cancelled_ = cancelled; }
     bool cancelled() const { return cancelled_; }
     static const QString& cancelledText();
@@ -94,6 +101,8 @@ private:
     Wiring wiring_;
     Observer observer_;
     bool cancelled_ = false;
+    bool fast_ = false;
+    std::int64_t lastReplyUs_ = -1;
 };
 
 } // namespace orvital

@@ -514,8 +514,6 @@ private slots:
         QCOMPARE(result.err, QString());
         for (const QString& word : words)
             QVERIFY2(result.out.contains(word), qPrintable(word));
-        // The exchange-engine option that is not there yet is not offered.
-        QVERIFY(!result.out.contains(QStringLiteral("--fast")));
     }
 
     void portsEndWithTheVirtualMeter() {

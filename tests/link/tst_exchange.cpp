@@ -150,6 +150,36 @@ private slots:
         QCOMPARE(f.elapsedMs(), preWait);
     }
 
+    // --fast: the exchange goes on as soon as the whole reply is in, the bytes on the line stay
+    // the same, and the next request waits until 20 ms have passed since the last reply.
+    void fastRepliesEndEarlyAndKeepAQuietGap() {
+        Fixture f;
+        f.link.setFastReplies(true);
+        const QByteArray line = reply(0x21, 14);
+        f.request(0x21);
+        // The whole reply 15 ms after the write; W would be 58 ms.
+        f.port.answerNextWrite({{15'000, line}});
+        QVERIFY(f.link.IssueCommand());
+        QCOMPARE(f.elapsedMs(), 15);
+        f.request(0x21);
+        f.port.answerNextWrite({{0, line}});
+        QVERIFY(f.link.IssueCommand());
+        // 20 ms of quiet before the second request went out.
+        QCOMPARE(f.port.lastWriteUs, 35'000);
+        QCOMPARE(f.port.written.size(), std::size_t(2));
+        QCOMPARE(f.port.written[1], f.port.written[0]);
+
+        // A reply that never comes whole costs the same waits as without --fast (the pre-wait,
+        // then the polls for the missing bytes) and gets the same verdict.
+        Fixture slow;
+        slow.link.setFastReplies(true);
+        slow.request(0x21);
+        slow.port.answerNextWrite({{5'000, line.left(10)}});
+        QVERIFY(!slow.link.IssueCommand());
+        QCOMPARE(slow.statuses.last(), QStringLiteral("Ошибка обмена 1!"));
+        QCOMPARE(slow.elapsedMs(), 58 + 400);
+    }
+
     // A silent meter costs W + 100 x 1 ms + 100 x 4 x SpeedFactor ms, and 50 ms more with echo.
     void silentMeterDuration_data() {
         QTest::addColumn<int>("speedIndex");
