@@ -1,0 +1,113 @@
+// The line files (schedule, holidays) and the models that take their lines: arbitrary file bytes
+// must load, save and load again to the same lines, and the models must keep their shape
+// whatever the lines and the typed cells hold.
+//
+// Input: the length of the file text (two bytes), the file bytes, then month, day type, sixteen
+// cell texts and a holiday place with its text.
+#include "fuzz_input.h"
+
+#include "base/cp1251.h"
+#include "base/error.h"
+#include "base/line_file.h"
+#include "params/holiday_list.h"
+#include "params/schedule_model.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace orvital;
+
+bool holdsLineBreak(const QString& text) {
+    return text.contains(u'\r') || text.contains(u'\n');
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::Input in(data, size);
+    const std::size_t textLength = std::size_t(in.byte()) << 8 | in.byte();
+    const QByteArray original = in.bytes(textLength);
+
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 0;
+    const QString path = dir.filePath(QStringLiteral("tarras.txt"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(original) != original.size())
+            return 0;
+    }
+
+    // Load, save, load: the same lines, and the saved file is exactly those lines with CR LF.
+    QStringList lines;
+    try {
+        lines = loadLines(path);
+        fuzz::check(lines.size() == splitLines(original).size(), "lines lost or added on load");
+        const QString copy = dir.filePath(QStringLiteral("copy.txt"));
+        saveLines(copy, lines);
+        fuzz::check(loadLines(copy) == lines, "saved lines do not load back");
+        QByteArray expected;
+        for (const QString& line : lines)
+            expected += cp1251::encode(line) + "\r\n";
+        QFile saved(copy);
+        fuzz::check(saved.open(QIODevice::ReadOnly) && saved.readAll() == expected,
+                    "the saved file is not the lines with CR LF");
+    } catch (const AppError&) {
+        return 0;
+    }
+
+    // The schedule model on those lines: reading a day's cells and storing cells typed into the
+    // grid (any text, as a paste brings) keep 108 lines at most and no line break in any.
+    ScheduleModel schedule;
+    schedule.setLines(lines);
+    const int month = in.byte() % ScheduleModel::Months;
+    const int dayType = in.byte() % ScheduleModel::DayTypes;
+    const DayCells read = schedule.dayCells(month, dayType);
+    DayCells typed;
+    for (PointCells& point : typed) {
+        point.time = in.text(8);
+        point.tariff = in.text(4);
+    }
+    try {
+        // A line from another editor may hold points the grid cannot store back (a ragged slot),
+        // and saving drops them; but a second save of what the first one left changes nothing.
+        schedule.storeDayCells(month, dayType, read);
+        const DayCells once = schedule.dayCells(month, dayType);
+        const QString onceLine = schedule.dayLine(month, dayType);
+        schedule.storeDayCells(month, dayType, once);
+        fuzz::check(schedule.dayCells(month, dayType) == once &&
+                        schedule.dayLine(month, dayType) == onceLine,
+                    "storing the cells of a stored line changed it");
+        schedule.storeDayCells(month, dayType, typed);
+        for (const QString& line : schedule.lines())
+            fuzz::check(!holdsLineBreak(line), "a schedule line holds a line break");
+        fuzz::check(schedule.size() >= std::min<int>(int(lines.size()), ScheduleModel::ModelLines),
+                    "the schedule lost lines");
+        const DayCells stored = schedule.dayCells(month, dayType);
+        encodeDayBlock(stored);
+    } catch (const AppError&) {
+    }
+
+    // The holiday list on the same lines: always 16 places, none with a line break, and every
+    // place either encodes or is refused.
+    HolidayList holidays;
+    holidays.setEntries(lines);
+    fuzz::check(holidays.entries().size() == HolidayList::Places, "not 16 holiday places");
+    const int place = 1 + in.byte() % HolidayList::Places;
+    holidays.setEntry(place, in.text(16));
+    for (const QString& entry : holidays.entries())
+        fuzz::check(!holdsLineBreak(entry), "a holiday entry holds a line break");
+    for (int block = 0; block < HolidayList::Blocks; ++block) {
+        HolidayTexts texts;
+        for (int i = 0; i < HolidayList::PlacesPerBlock; ++i)
+            texts[std::size_t(i)] = holidays.entry(1 + block * HolidayList::PlacesPerBlock + i);
+        try {
+            if (const auto encoded = encodeHolidayBlock(texts, 2024))
+                decodeHolidayBlock(*encoded);
+        } catch (const AppError&) {
+        }
+    }
+    return 0;
+}
