@@ -9,6 +9,7 @@
 #include "params/readings_page.h"
 #include "params/report_page.h"
 #include "params/schedule_page.h"
+#include "params/service_page.h"
 #include "params/time_page.h"
 #include "widgets/dialogs.h"
 #include "widgets/drop_down_combo_box.h"
@@ -64,12 +65,6 @@ QString padded(QString text, int width) {
 // A reading in units of 10 Wh as the report writes it: Wh, eight digits and more.
 QString readingText(long long tensOfWh) {
     return QStringLiteral(" %1").arg(tensOfWh, 8, 10, QLatin1Char('0')) + QStringLiteral("0 Вт*ч");
-}
-
-// A stamp of six bytes shown as the meter sent them: "hh:mm:ss dd.mo.yy".
-QString stamp(const std::uint8_t* b) {
-    return hex2(b[0]) + u':' + hex2(b[1]) + u':' + hex2(b[2]) + u' ' + hex2(b[3]) + u'.' +
-           hex2(b[4]) + u'.' + hex2(b[5]);
 }
 
 QString decodedTime(const std::uint8_t* b) {
@@ -405,7 +400,10 @@ void eventJournal(Run& run, std::uint8_t command, const char* box, const char* s
             continue;
         }
         const auto record = run.bytes(R5, 7);
-        run.put(section, twoDigits(n), u' ' + event(record[0]) + u' ' + stamp(record.data() + 1));
+        run.put(section, twoDigits(n),
+                u' ' + event(record[0]) + u' ' +
+                    journalStampText(
+                        {record[1], record[2], record[3], record[4], record[5], record[6]}));
     }
     if (!failed.isEmpty())
         run.missing(box, QStringLiteral("записи ") + ranges(failed));
@@ -540,9 +538,8 @@ void versionAndSerial(Run& run) {
     else
         failed << QStringLiteral("версия");
     if (run.exchange(0x2F)) {
-        const quint32 serial = (quint32(run.r(5)) << 24) | (quint32(run.r(6)) << 16) |
-                               (quint32(run.r(7)) << 8) | quint32(run.r(8));
-        run.put("Сервис", "Серийный номер", QString::number(qint32(serial)));
+        run.put("Сервис", "Серийный номер",
+                QString::number(decodeSerialNumber({run.r(5), run.r(6), run.r(7), run.r(8)})));
     } else {
         failed << QStringLiteral("серийный номер");
     }

@@ -4,6 +4,7 @@
 #include "link/clock.h"
 #include "link/meter_link.h"
 #include "params/profile_buffer.h"
+#include "params/service_page.h"
 #include "widgets/dialogs.h"
 
 #include <QDir>
@@ -30,12 +31,10 @@ std::optional<qint32> readSerialNumber(MeterLink& link) {
     for (int attempt = 0; attempt < Attempts; ++attempt) {
         link.beginRequest(SerialCommand);
         link.TxCount = SerialRequestLength;
-        if (link.IssueCommand()) {
-            quint32 serial = 0;
-            for (int i = 0; i < 4; ++i)
-                serial = (serial << 8) | link.RxBuf[SerialFirstByte + i];
-            return qint32(serial);
-        }
+        if (link.IssueCommand())
+            return decodeSerialNumber({link.RxBuf[SerialFirstByte], link.RxBuf[SerialFirstByte + 1],
+                                       link.RxBuf[SerialFirstByte + 2],
+                                       link.RxBuf[SerialFirstByte + 3]});
     }
     return std::nullopt;
 }

@@ -1,5 +1,7 @@
 #include "params/service_page.h"
 
+#include "params/journal_model.h"
+
 #include "link/clock.h"
 #include "link/meter_link.h"
 #include "widgets/labels.h"
@@ -137,12 +139,6 @@ std::int32_t decodeSerialNumber(const std::array<std::uint8_t, 4>& bytes) {
 
 QString releaseDateText(const std::array<std::uint8_t, 3>& bytes) {
     return hexDigits(bytes);
-}
-
-QString serviceStampText(const std::array<std::uint8_t, 6>& bytes) {
-    return hexDigits({bytes[0]}) + u':' + hexDigits({bytes[1]}) + u':' + hexDigits({bytes[2]}) +
-           u' ' + hexDigits({bytes[3]}) + u'.' + hexDigits({bytes[4]}) + u'.' +
-           hexDigits({bytes[5]});
 }
 
 QString batteryText(std::uint8_t high, std::uint8_t low) {
@@ -352,7 +348,7 @@ void ServicePage::Button42Click() {
         QLabel* label = this->*entry.label;
         label->setText(QString::fromUtf8(entry.resetText));
         if (read(entry.command))
-            label->setText(label->text() + serviceStampText(replyBytes<6>(TimeStampByte)));
+            label->setText(label->text() + journalStampText(replyBytes<6>(TimeStampByte)));
     }
 }
 
@@ -391,7 +387,7 @@ void ServicePage::Button61Click() {
 void ServicePage::Button65Click() {
     Label55->setText(ParametrisationUnread);
     if (read(ReadParametrisation))
-        Label55->setText(serviceStampText(replyBytes<6>(TimeStampByte)));
+        Label55->setText(journalStampText(replyBytes<6>(TimeStampByte)));
 }
 
 std::vector<PageStep> ServicePage::readSteps() {

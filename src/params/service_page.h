@@ -29,8 +29,6 @@ QString firmwareDateText(const std::array<std::uint8_t, 4>& bytes);
 std::int32_t decodeSerialNumber(const std::array<std::uint8_t, 4>& bytes);
 // Release date: six digits, no separators.
 QString releaseDateText(const std::array<std::uint8_t, 3>& bytes);
-// An event time stamp: hours, minutes, seconds, day, month, year -> "hh:mm:ss dd.mm.yy".
-QString serviceStampText(const std::array<std::uint8_t, 6>& bytes);
 // Battery voltage from four digits d1 d2 d3 d4: "d2,d3d4"; the meter's first digit is not part
 // of the voltage.
 QString batteryText(std::uint8_t high, std::uint8_t low);

@@ -1,3 +1,4 @@
+#include "params/journal_model.h"
 #include "params/service_page.h"
 #include "support/line_bytes.h"
 #include "support/page_area.h"
@@ -162,7 +163,7 @@ void TstServicePage::texts() {
     else if (function == u"releaseDate")
         made = releaseDateText(arrayOf<3>(data));
     else if (function == u"timeStamp")
-        made = serviceStampText(arrayOf<6>(data));
+        made = journalStampText(arrayOf<6>(data));
     else if (function == u"battery")
         made = batteryText(b(0), b(1));
     else if (function == u"frequency")
