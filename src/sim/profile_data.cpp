@@ -95,11 +95,15 @@ ProfileData::Day ProfileData::day(const QDate& date) const {
     if (date < firstRecord_)
         return noRecords();
     Day records = computedDay(date);
-    // A half hour is recorded when it ends; the ones still to come have no record yet.
+    // A half hour is recorded when it ends; the ones still to come have no record yet. The
+    // meter keeps wall-clock time, so the comparison is by date and minutes of the day (cheap,
+    // too: local date arithmetic asks the system's time zone every time).
     const QDateTime now = clock_.localNow();
-    const QDateTime midnight(date, QTime(0, 0));
+    if (date < now.date())
+        return records;
+    const int minutesNow = date > now.date() ? -1 : now.time().hour() * 60 + now.time().minute();
     for (int k = 0; k < Intervals; ++k)
-        if (midnight.addSecs(std::int64_t(k + 1) * MinutesPerInterval * 60) > now)
+        if ((k + 1) * MinutesPerInterval > minutesNow)
             records[std::size_t(k)] = {0, NoRecord};
     return records;
 }
