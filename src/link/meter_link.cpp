@@ -139,9 +139,12 @@ bool MeterLink::IssueCommand() {
         throw SerialError(QStringLiteral("Write error"), -1);
     if (fast_) {
         // The meter answers within the pre-wait; leave as soon as all of it is in.
+        // Polled finely: a reply of a few bytes is in long before the pre-wait ends, and every
+        // part of a millisecond after it is time the fleet waits for nothing.
         const int expected = replyLength + (echo ? TxCount : 0);
-        for (int waited = 0; waited < preWait && port_.inputCount() < expected; ++waited)
-            clock_.sleepMs(1);
+        const std::int64_t untilUs = clock_.nowUs() + std::int64_t(preWait) * 1000;
+        while (port_.inputCount() < expected && clock_.nowUs() < untilUs)
+            clock_.sleepUs(std::min<std::int64_t>(FastPollUs, untilUs - clock_.nowUs()));
     } else {
         clock_.sleepMs(preWait);
     }

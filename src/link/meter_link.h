@@ -62,6 +62,8 @@ public:
     // pre-wait, and keeps a quiet gap of FastQuietGapMs after each reply before the next request.
     // The bytes on the line are the same; off, the timing is the window's.
     static constexpr int FastQuietGapMs = 20;
+    // How often --fast looks for the end of the reply during the pre-wait.
+    static constexpr int FastPollUs = 250;
     void setFastReplies(bool on) { fast_ = on; }
 
     void setCancelled(bool cancelled) { cancelled_ = cancelled; }
