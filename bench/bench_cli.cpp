@@ -13,12 +13,14 @@
 
 namespace {
 
-double runReport(const QString& file, bool fast) {
+double runReport(const QString& file, bool fast, const QString& trace = {}) {
     QStringList arguments = {QStringLiteral("report"),  file,
                              QStringLiteral("--port"),  QStringLiteral("virtual"),
                              QStringLiteral("--speed"), QStringLiteral("9600")};
     if (fast)
         arguments << QStringLiteral("--fast");
+    if (!trace.isEmpty())
+        arguments << QStringLiteral("--trace") << trace;
     QProcess cli;
     QElapsedTimer timer;
     timer.start();
@@ -58,6 +60,30 @@ QByteArray comparable(const QString& path) {
     return kept;
 }
 
+// The least time --fast can take for the exchanges in the trace: every byte of every request and
+// reply on the line at ten bits a byte, and the quiet gap of 20 ms between one reply and the
+// next request. No exchange can end before its reply is in.
+double fastFloorSeconds(const QString& tracePath, int baud) {
+    QFile file(tracePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    long long bytes = 0;
+    int exchanges = 0;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const qsizetype sent = line.indexOf(" > ");
+        const qsizetype received = line.indexOf(" < ");
+        const qsizetype verdict = line.indexOf(" : ");
+        if (sent < 0 || received < sent || verdict < received)
+            continue;
+        ++exchanges;
+        for (const QByteArray& part : {line.mid(sent + 3, received - sent - 3),
+                                       line.mid(received + 3, verdict - received - 3)})
+            bytes += part.trimmed().isEmpty() ? 0 : part.trimmed().count(' ') + 1;
+    }
+    const double quietGapSeconds = 0.020;
+    return double(bytes) * 10.0 / baud + std::max(0, exchanges - 1) * quietGapSeconds;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -66,11 +92,15 @@ int main(int argc, char** argv) {
     const QString normalFile = folder.filePath(QStringLiteral("normal.txt"));
     const QString fastFile = folder.filePath(QStringLiteral("fast.txt"));
     const double normal = runReport(normalFile, false);
-    const double fast = runReport(fastFile, true);
+    const QString trace = folder.filePath(QStringLiteral("fast-trace.txt"));
+    const double fast = runReport(fastFile, true, trace);
     if (normal <= 0 || fast <= 0)
         return 1;
     const bool same = comparable(normalFile) == comparable(fastFile);
     std::printf("report files %s\n", same ? "the same" : "DIFFER");
+    const double floor = fastFloorSeconds(trace, 9600);
+    std::printf("fast floor %.3f s (bytes on the line and 20 ms quiet gaps), ratio at best %.3f\n",
+                floor, floor / normal);
     std::printf("cli report normal %.3f s, fast %.3f s, ratio %.3f\n", normal, fast, fast / normal);
     return same ? 0 : 1;
 }

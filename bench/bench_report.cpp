@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 using namespace orvital;
 
@@ -27,18 +28,88 @@ namespace {
 constexpr int Baud = 9600;
 constexpr int SpeedIndex = 5;
 
+// The protocol's minimum for one exchange: the request on the line, then the pre-wait or the
+// reply's complete arrival, whichever is later.
+double exchangeMinimumMs(std::uint8_t command, int requestBytes) {
+    const double byteMs = 10.0 * 1000.0 / Baud;
+    const int replyLength = ReplyLength(command);
+    const double requestMs = double(requestBytes) * byteMs;
+    const double preWait = replyLength * 2 * SpeedFactor[SpeedIndex] + 30;
+    return std::max(requestMs + preWait, requestMs + replyLength * byteMs);
+}
+
 // The protocol's minimum for the exchanges the meter received since the last clear.
 double protocolMinimumMs(const VirtualMeter& meter) {
-    const double byteMs = 10.0 * 1000.0 / Baud;
     double sum = 0;
-    for (const QByteArray& frame : meter.requests()) {
-        const int replyLength = ReplyLength(std::uint8_t(frame.at(4)));
-        const double requestMs = double(frame.size()) * byteMs;
-        const double preWait = replyLength * 2 * SpeedFactor[SpeedIndex] + 30;
-        sum += std::max(requestMs + preWait, requestMs + replyLength * byteMs);
-    }
+    for (const QByteArray& frame : meter.requests())
+        sum += exchangeMinimumMs(std::uint8_t(frame.at(4)), int(frame.size()));
     return sum;
 }
+
+// The virtual meter's line with a stopwatch: an exchange runs from the purge before its write to
+// the last read of its reply, so the wall time splits into the exchanges themselves and the
+// window's own work between them.
+class TimedPort final : public SerialPort {
+public:
+    TimedPort(SerialPort& line, Clock& clock) : line_(line), clock_(clock) {}
+
+    void clear() {
+        excessMs_.clear();
+        insideUs_ = 0;
+        lastReadUs_ = -1;
+        startUs_ = -1;
+    }
+    double insideMs() const { return double(insideUs_) / 1000.0; }
+    // The median of how far each exchange ran over its own minimum.
+    double medianExcessMs() const {
+        if (excessMs_.empty())
+            return 0;
+        std::vector<double> sorted = excessMs_;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+
+    void open(const QString& name) override { line_.open(name); }
+    void close() override { line_.close(); }
+    bool isOpen() const override { return line_.isOpen(); }
+    void setBaudRate(int baud) override { line_.setBaudRate(baud); }
+    int write(const std::uint8_t* data, int n) override {
+        if (n > 4)
+            minimumMs_ = exchangeMinimumMs(data[4], n);
+        return line_.write(data, n);
+    }
+    int read(std::uint8_t* buffer, int n) override {
+        const int got = line_.read(buffer, n);
+        if (startUs_ >= 0) {
+            lastReadUs_ = clock_.nowUs();
+            insideUs_ += lastReadUs_ - startUs_;
+            excessMs_.push_back(double(lastReadUs_ - startUs_) / 1000.0 - minimumMs_);
+            startUs_ = -1;
+        }
+        return got;
+    }
+    int inputCount() override { return line_.inputCount(); }
+    int outputCount() override { return line_.outputCount(); }
+    int drainOutput(int timeoutMs) override { return line_.drainOutput(timeoutMs); }
+    void purgeInput() override {
+        startUs_ = clock_.nowUs();
+        line_.purgeInput();
+    }
+    void purgeOutput() override { line_.purgeOutput(); }
+    void setDtr(bool on) override { line_.setDtr(on); }
+    void setEventCharHandler(std::function<void()> handler) override {
+        line_.setEventCharHandler(std::move(handler));
+    }
+
+private:
+    SerialPort& line_;
+    Clock& clock_;
+    std::int64_t insideUs_ = 0;
+    std::int64_t startUs_ = -1;
+    std::int64_t lastReadUs_ = -1;
+    double minimumMs_ = 0;
+    std::vector<double> excessMs_;
+};
 
 double threadCpuMs() {
     timespec ts{};
@@ -51,19 +122,27 @@ struct Figures {
     int exchanges;
     double minimumMs;
     double cpuMs;
+    double insideMs;
+    double medianExcessMs;
     double ratio() const { return wallMs / minimumMs; }
 };
 
-Figures runSave(TMainForm& form, int page, VirtualMeter& meter, Clock& clock,
+Figures runSave(TMainForm& form, int page, VirtualMeter& meter, TimedPort& line, Clock& clock,
                 ScriptedDialogs& dialogs, const QString& path) {
     form.PageControl1->setActivePageIndex(page);
     meter.clearRequests();
+    line.clear();
     dialogs.queueFileAnswer(path);
     const double cpu = threadCpuMs();
     const auto start = clock.nowUs();
     form.SpeedButton2Click();
     const double wall = double(clock.nowUs() - start) / 1000.0;
-    return {wall, int(meter.requests().size()), protocolMinimumMs(meter), threadCpuMs() - cpu};
+    return {wall,
+            int(meter.requests().size()),
+            protocolMinimumMs(meter),
+            threadCpuMs() - cpu,
+            line.insideMs(),
+            line.medianExcessMs()};
 }
 
 void print(const char* name, const Figures& f) {
@@ -71,6 +150,11 @@ void print(const char* name, const Figures& f) {
                 "per exchange\n",
                 name, f.wallMs / 1000.0, f.exchanges, f.minimumMs / 1000.0, f.ratio(),
                 f.cpuMs / f.exchanges);
+    // Where the time above the minimum goes, per exchange.
+    std::printf("%s: per exchange %.3f ms over the minimum inside the exchange (median %.3f), "
+                "%.3f ms between exchanges\n",
+                name, (f.insideMs - f.minimumMs) / f.exchanges, f.medianExcessMs,
+                (f.wallMs - f.insideMs) / f.exchanges);
 }
 
 } // namespace
@@ -82,21 +166,22 @@ int main(int argc, char** argv) {
     QTemporaryDir folder;
     SystemClock clock;
     VirtualMeter meter(clock);
-    VirtualMeterPort port(meter, clock);
+    VirtualMeterPort line(meter, clock);
     VirtualMeterPort::Options options;
     options.lineTiming = true;
-    port.setOptions(options);
+    line.setOptions(options);
+    TimedPort port(line, clock);
     ScriptedDialogs dialogs;
     TMainForm form(
         AppContext{folder.path(), folder.path(), port, clock, dialogs, QStringLiteral("virtual")});
     form.TabSheet7->ComboBox4->setCurrentIndex(SpeedIndex);
     form.TabSheet7->ComboBox4Change();
 
-    const Figures report =
-        runSave(form, 13, meter, clock, dialogs, folder.filePath(QStringLiteral("report.txt")));
+    const Figures report = runSave(form, 13, meter, port, clock, dialogs,
+                                   folder.filePath(QStringLiteral("report.txt")));
     print("report", report);
-    const Figures exported =
-        runSave(form, 14, meter, clock, dialogs, folder.filePath(QStringLiteral("profile.txt")));
+    const Figures exported = runSave(form, 14, meter, port, clock, dialogs,
+                                     folder.filePath(QStringLiteral("profile.txt")));
     print("export", exported);
     for (const auto& box : dialogs.boxes)
         std::printf("box: %s\n", qPrintable(box.text));
