@@ -2,6 +2,7 @@
 
 #include "base/error.h"
 #include "link/clock.h"
+#include "link/crc.h"
 #include "sim/virtual_meter.h"
 
 #include <QMetaObject>
@@ -17,6 +18,23 @@ namespace {
 constexpr std::int64_t ByteTimeScale = 10 * 1'000'000;
 
 const QString NotOpenText = QStringLiteral("Port not open, unable to complete operation");
+
+QByteArray spoilt(QByteArray frame, const VirtualMeterPort::Spoiling& spoiling) {
+    for (const VirtualMeterPort::ByteFlip& flip : spoiling.flips) {
+        const qsizetype at = flip.at < 0 ? frame.size() + flip.at : flip.at;
+        if (at >= 0 && at < frame.size())
+            frame[at] = char(std::uint8_t(frame[at]) ^ flip.mask);
+    }
+    if (spoiling.fixCrc && frame.size() >= 2) {
+        const std::uint16_t crc = crc16(reinterpret_cast<const std::uint8_t*>(frame.constData()),
+                                        std::size_t(frame.size() - 2));
+        frame[frame.size() - 2] = char(crc & 0xFF);
+        frame[frame.size() - 1] = char(crc >> 8);
+    }
+    frame.chop(std::clamp<qsizetype>(spoiling.cut, 0, frame.size()));
+    frame.append(spoiling.appended);
+    return frame;
+}
 
 } // namespace
 
@@ -91,10 +109,13 @@ int VirtualMeterPort::write(const std::uint8_t* data, int n) {
     }
     const int startPosition = tx_.queued;
     tx_.queued += n;
-    pending_.push_back({QByteArray(reinterpret_cast<const char*>(data), n), tx_.queued});
+    const bool echoSpoilt = options_.fault == Fault::SpoiltEcho && strikesNextFrame();
+    const QByteArray frame(reinterpret_cast<const char*>(data), n);
+    pending_.push_back({frame, tx_.queued});
     if (echoes()) {
-        for (int i = 0; i < n; ++i)
-            schedule(tx_.at(startPosition + i + 1), data[i], true);
+        const QByteArray echo = echoSpoilt ? spoilt(frame, options_.spoiling) : frame;
+        for (qsizetype i = 0; i < echo.size(); ++i)
+            schedule(tx_.at(startPosition + i + 1), std::uint8_t(echo[i]), true);
     }
     advance(); // without line timing the meter has the frame at once
     return n;
@@ -201,6 +222,14 @@ void VirtualMeterPort::advance() {
     }
 }
 
+bool VirtualMeterPort::strikesNextFrame() const {
+    // The frames still on their way use up the spared requests first, and a fault that strikes
+    // once goes to the first of them it reaches.
+    const int ahead = int(pending_.size());
+    return ahead >= options_.spareRequests &&
+           (!options_.faultOnce || ahead == options_.spareRequests);
+}
+
 void VirtualMeterPort::deliver(const PendingFrame& pending) {
     std::optional<QByteArray> reply = meter_.handle(pending.frame);
     Fault fault = options_.fault;
@@ -216,20 +245,23 @@ void VirtualMeterPort::deliver(const PendingFrame& pending) {
     std::int64_t delayUs = 0;
     switch (fault) {
     case Fault::CorruptByte:
-        (*reply)[reply->size() - 3] = char(~std::uint8_t((*reply)[reply->size() - 3]));
+        *reply = spoilt(*reply, {.flips = {{-3, 0xFF}}});
         break;
     case Fault::Truncated:
-        reply->chop(1);
+        *reply = spoilt(*reply, {.cut = 1});
         break;
     case Fault::ExtraBytes:
-        reply->append(char(0x55));
-        reply->append(char(0xAA));
+        *reply = spoilt(*reply, {.appended = QByteArray::fromHex("55AA")});
+        break;
+    case Fault::Spoilt:
+        *reply = spoilt(*reply, options_.spoiling);
         break;
     case Fault::Late:
         delayUs = std::int64_t(std::max(options_.lateMs, 0)) * 1000;
         break;
     case Fault::None:
     case Fault::Silent:
+    case Fault::SpoiltEcho: // the echo went wrong when the request was written
         break;
     }
     // The meter answers once the last byte of the request is in, at the speed of the request.

@@ -30,6 +30,26 @@ public:
         Truncated,   // the last byte of the reply never arrives
         ExtraBytes,  // two bytes (55 AA) follow the reply
         Late,        // the reply starts lateMs later than it would
+        Spoilt,      // the reply arrives changed as Options::spoiling says
+        SpoiltEcho,  // the reply is sound, the adapter's echo of the request arrives spoilt
+    };
+
+    // One byte of a frame arriving with the bits of `mask` inverted. A negative position counts
+    // from the end: -1 is the CRC's high byte, -3 the last byte before the CRC. A position the
+    // frame does not have changes nothing.
+    struct ByteFlip {
+        int at;
+        std::uint8_t mask;
+    };
+
+    // How a frame is spoilt on its way, in this order: bytes flipped; with fixCrc the CRC made
+    // right again over the changed bytes, as from a meter that really sent them; `cut` bytes
+    // lost at the end; `appended` arriving after what is left.
+    struct Spoiling {
+        std::vector<ByteFlip> flips = {};
+        bool fixCrc = false;
+        int cut = 0;
+        QByteArray appended = {};
     };
 
     struct Options {
@@ -43,6 +63,7 @@ public:
         // can be broken off at the request of one's choice.
         int spareRequests = 0;
         int lateMs = 0;
+        Spoiling spoiling = {};
     };
 
     static constexpr int DefaultBaudRate = 9600;
@@ -112,6 +133,8 @@ private:
     // Bytes whose arrival time has come, after bringing the line up to the present.
     int arrivedCount();
     void schedule(std::int64_t arrivalUs, std::uint8_t byte, bool echo);
+    // Whether the fault strikes the frame about to be queued behind those still on their way.
+    bool strikesNextFrame() const;
     void resetLine();
 
     VirtualMeter& meter_;

@@ -13,7 +13,9 @@
 using namespace orvital;
 
 using Fault = VirtualMeterPort::Fault;
+using Spoiling = VirtualMeterPort::Spoiling;
 Q_DECLARE_METATYPE(VirtualMeterPort::Fault)
+Q_DECLARE_METATYPE(VirtualMeterPort::Spoiling)
 
 namespace {
 
@@ -87,6 +89,9 @@ private slots:
     void purgeInput();
     void faults_data();
     void faults();
+    void spoilt_data();
+    void spoilt();
+    void spoiltEchoWaitsForItsRequest();
     void faultOnceSpoilsOneExchange();
     void silentMeterStillActs();
     void eventCharacterIsNotifiedLater();
@@ -383,6 +388,67 @@ void TestVirtualMeterPort::faults() {
     line.at(1'000'000);
     QCOMPARE(line.takeAll().toHex(' '), received.toHex(' '));
     QCOMPARE(line.port.options().fault, fault); // stays until cleared
+}
+
+void TestVirtualMeterPort::spoilt_data() {
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<Spoiling>("spoiling");
+    QTest::addColumn<QByteArray>("received"); // the echo, then the reply
+
+    const auto flipped = [](QByteArray frame, int at, int mask) {
+        frame[at] = char(frame[at] ^ mask);
+        return frame;
+    };
+    const QByteArray commandChanged = withCrc(hex("00003039 de 03 14 05 09 07 03 01"));
+    const QByteArray echo55 = ClockRead + hex("55");
+
+    QTest::newRow("first bit of the first byte")
+        << Fault::Spoilt << Spoiling{.flips = {{0, 0x01}}} << ClockRead + flipped(ClockReply, 0, 1);
+    QTest::newRow("CRC high byte, counted from the end")
+        << Fault::Spoilt << Spoiling{.flips = {{-1, 0x80}}}
+        << ClockRead + flipped(ClockReply, 13, 0x80);
+    QTest::newRow("command, CRC left") << Fault::Spoilt << Spoiling{.flips = {{4, 0xFF}}}
+                                       << ClockRead + flipped(ClockReply, 4, 0xFF);
+    QTest::newRow("command, CRC made right")
+        << Fault::Spoilt << Spoiling{.flips = {{4, 0xFF}}, .fixCrc = true}
+        << ClockRead + commandChanged;
+    QTest::newRow("beyond the frame")
+        << Fault::Spoilt << Spoiling{.flips = {{14, 0xFF}}} << ClockRead + ClockReply;
+    QTest::newRow("half lost") << Fault::Spoilt << Spoiling{.cut = 7}
+                               << ClockRead + ClockReply.left(7);
+    QTest::newRow("one byte more")
+        << Fault::Spoilt << Spoiling{.appended = hex("55")} << ClockRead + ClockReply + hex("55");
+    QTest::newRow("echo changed") << Fault::SpoiltEcho << Spoiling{.flips = {{4, 0xFF}}}
+                                  << flipped(ClockRead, 4, 0xFF) + ClockReply;
+    QTest::newRow("echo short") << Fault::SpoiltEcho << Spoiling{.cut = 1}
+                                << ClockRead.left(6) + ClockReply;
+    QTest::newRow("echo long") << Fault::SpoiltEcho << Spoiling{.appended = hex("55")}
+                               << echo55 + ClockReply;
+}
+
+void TestVirtualMeterPort::spoilt() {
+    QFETCH(Fault, fault);
+    QFETCH(Spoiling, spoiling);
+    QFETCH(QByteArray, received);
+
+    Line line({.echo = true, .fault = fault, .spoiling = spoiling});
+    line.send(ClockRead);
+    QCOMPARE(line.takeAll().toHex(' '), received.toHex(' '));
+    QCOMPARE(line.meter.requests().size(), std::size_t(1)); // the meter got the request sound
+}
+
+// The echo is spoilt when the request is written, the reply when it is answered; both count the
+// same requests.
+void TestVirtualMeterPort::spoiltEchoWaitsForItsRequest() {
+    Line line({.echo = true,
+               .fault = Fault::SpoiltEcho,
+               .faultOnce = true,
+               .spareRequests = 1,
+               .spoiling = {.cut = 1}});
+    for (const int echoed : {7, 6, 7}) {
+        line.send(ClockRead);
+        QCOMPARE(line.takeAll().toHex(' '), (ClockRead.left(echoed) + ClockReply).toHex(' '));
+    }
 }
 
 void TestVirtualMeterPort::faultOnceSpoilsOneExchange() {
