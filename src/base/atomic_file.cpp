@@ -1,62 +1,42 @@
 #include "base/atomic_file.h"
 
 #include "base/error.h"
+#include "base/file_system.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <memory>
 
 namespace orvital {
 
-namespace {
-
-constexpr QFile::Permissions kAnyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-
-// A file nobody may write is read-only even for root, who could write it anyway: that is how the
-// read-only attribute works on Windows, and it keeps a file the operator protected from being
-// replaced. The rename would otherwise replace such a file without asking.
-bool isReadOnlyFile(const QFileInfo& file) {
-    return !file.isWritable() || (file.permissions() & kAnyWrite) == 0;
-}
-
-bool isReadOnlyFolder(const QFileInfo& folder) {
-#ifdef Q_OS_WIN
-    // Windows ignores the read-only attribute of a folder (Explorer sets it on every customised
-    // folder); a folder that really refuses new files makes the temporary file fail instead.
-    Q_UNUSED(folder);
-    return false;
-#else
-    return !folder.isWritable() || (folder.permissions() & kAnyWrite) == 0;
-#endif
-}
-
-} // namespace
-
 void writeFileAtomically(const QString& path, const QByteArray& bytes,
                          const QString& errorMessage) {
+    FileSystem& fs = fileSystem();
     const QFileInfo target(path);
-    // The temporary file goes beside the file the path finally names, which for a symbolic link
-    // is the link's target.
-    QString folderPath = target.absolutePath();
+    // The file the path finally names is replaced, which for a symbolic link is the link's
+    // target; the temporary file goes beside it, since a rename cannot cross file systems.
+    QString finalPath = path;
     if (target.exists()) {
-        if (!target.isFile() || isReadOnlyFile(target))
+        if (!target.isFile() || fs.isReadOnlyFile(path))
             throw FileError(errorMessage);
-        folderPath = QFileInfo(target.canonicalFilePath()).absolutePath();
+        finalPath = target.canonicalFilePath();
     }
-    const QFileInfo folder(folderPath);
-    if (!folder.isDir() || isReadOnlyFolder(folder))
+    const QString folder = QFileInfo(finalPath).absolutePath();
+    if (!QFileInfo(folder).isDir() || fs.isReadOnlyFolder(folder))
         throw FileError(errorMessage);
 
-    QSaveFile file(path);
     // Writing in place when no temporary file can be made would give up the whole point.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
+    const std::unique_ptr<FileSystem::File> file = fs.createTemporary(finalPath);
+    if (!file)
         throw FileError(errorMessage);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    const QString temporary = file->path();
+    const bool written = file->write(bytes) == bytes.size() && file->flush() && file->sync();
+    // Closed whatever happened: an open file cannot be removed everywhere.
+    const bool closed = file->close();
+    if (!written || !closed || !fs.replace(temporary, finalPath)) {
+        fs.remove(temporary);
         throw FileError(errorMessage);
     }
-    if (!file.commit())
-        throw FileError(errorMessage);
 }
 
 } // namespace orvital

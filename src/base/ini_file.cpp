@@ -1,9 +1,9 @@
 #include "base/ini_file.h"
 
 #include "base/atomic_file.h"
-#include "base/cp1251.h"
 #include "base/error.h"
 #include "base/line_file.h"
+#include "base/text_encoding.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,10 +31,10 @@ QString trimBlanks(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
-// The name as the file would hold it once written: characters outside cp1251 become "?", so a
-// key written under such a name is found again under the same name.
-QString normalizedName(const QString& name) {
-    return trimBlanks(cp1251::decode(cp1251::encode(name)));
+// The name as the file would hold it once written: characters outside cp1251 become "?" in a
+// cp1251 file, so a key written under such a name is found again under the same name.
+QString normalizedName(const QString& name, TextEncoding encoding) {
+    return trimBlanks(decodeText(encodeText(name, encoding), encoding));
 }
 
 QString withoutLineBreaks(QString text) {
@@ -54,8 +54,8 @@ struct Line {
     QString value; // keys only, without surrounding blanks
 };
 
-Line parseLine(const QByteArray& raw) {
-    const QString text = trimBlanks(cp1251::decode(raw));
+Line parseLine(const QByteArray& raw, TextEncoding encoding) {
+    const QString text = trimBlanks(decodeText(raw, encoding));
     if (text.startsWith(u'[')) {
         const qsizetype close = text.lastIndexOf(u']');
         if (close < 0)
@@ -97,12 +97,21 @@ Place findKey(const QList<Line>& lines, const QString& section, const QString& k
     return place;
 }
 
-QList<Line> parseLines(const QList<QByteArray>& raw) {
-    QList<Line> lines;
-    lines.reserve(raw.size());
-    for (const QByteArray& line : raw)
-        lines.append(parseLine(line));
-    return lines;
+// A file's lines as they are written back, the byte-order mark aside, and their meaning.
+struct Contents {
+    TextEncoding encoding = TextEncoding::Cp1251;
+    QList<QByteArray> raw;
+    QList<Line> lines; // in step with raw
+};
+
+Contents parseContents(const QByteArray& bytes) {
+    Contents contents;
+    contents.encoding = encodingOf(bytes);
+    contents.raw = splitLines(withoutByteOrderMark(bytes));
+    contents.lines.reserve(contents.raw.size());
+    for (const QByteArray& line : std::as_const(contents.raw))
+        contents.lines.append(parseLine(line, contents.encoding));
+    return contents;
 }
 
 // The file's bytes; nullopt when it exists but cannot be read.
@@ -179,24 +188,26 @@ std::optional<int> parseInteger(const QString& text) {
     return parseDecimal(text);
 }
 
-// One key written into the lines of a file: raw holds the lines as they will be written, lines
-// their parsed form, kept in step so that the next key of a batch finds what this one left, just
-// as a separate write would after reading the file again.
-void applyWrite(QList<QByteArray>& raw, QList<Line>& lines, const QString& section,
-                const QString& key, const QString& value) {
-    const QString sectionName = withoutLineBreaks(normalizedName(section));
-    const QString keyName = withoutLineBreaks(normalizedName(key));
+// One key written into the lines of a file, in the file's encoding, so that the next key of a
+// batch finds what this one left, just as a separate write would after reading the file again.
+void applyWrite(Contents& contents, const QString& section, const QString& key,
+                const QString& value) {
+    QList<QByteArray>& raw = contents.raw;
+    QList<Line>& lines = contents.lines;
+    const TextEncoding encoding = contents.encoding;
+    const QString sectionName = withoutLineBreaks(normalizedName(section, encoding));
+    const QString keyName = withoutLineBreaks(normalizedName(key, encoding));
     const QString text = withoutLineBreaks(value);
     const Place place = findKey(lines, sectionName, keyName);
 
     auto put = [&](qsizetype at, const QString& line, bool insert) {
-        const QByteArray encoded = cp1251::encode(line);
+        const QByteArray encoded = encodeText(line, encoding);
         if (insert) {
             raw.insert(at, encoded);
-            lines.insert(at, parseLine(encoded));
+            lines.insert(at, parseLine(encoded, encoding));
         } else {
             raw[at] = encoded;
-            lines[at] = parseLine(encoded);
+            lines[at] = parseLine(encoded, encoding);
         }
     };
     if (place.key >= 0) {
@@ -218,12 +229,12 @@ IniFile::IniFile(QString path) : path_(std::move(path)) {}
 QString IniFile::readString(const QString& section, const QString& key,
                             const QString& defaultValue) const {
     // A file that cannot be read is as good as an empty one: every key takes its default.
-    const QList<QByteArray> raw = splitLines(readBytes(path_).value_or(QByteArray()));
-    const QList<Line> lines = parseLines(raw);
-    const Place place = findKey(lines, normalizedName(section), normalizedName(key));
+    const Contents contents = parseContents(readBytes(path_).value_or(QByteArray()));
+    const Place place = findKey(contents.lines, normalizedName(section, contents.encoding),
+                                normalizedName(key, contents.encoding));
     if (place.key < 0)
         return defaultValue;
-    return stripQuotes(lines.at(place.key).value).left(kMaxValueLength);
+    return stripQuotes(contents.lines.at(place.key).value).left(kMaxValueLength);
 }
 
 int IniFile::readInteger(const QString& section, const QString& key, int defaultValue) const {
@@ -251,28 +262,34 @@ void IniFile::Batch::writeInteger(const QString& section, const QString& key, in
     writeString(section, key, QString::number(value));
 }
 
+QString IniFile::Batch::errorMessage() const {
+    return QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(path_));
+}
+
 void IniFile::Batch::commit() {
     // No write, no file: as many per-key writes would do.
     if (entries_.isEmpty())
         return;
-    const QString message =
-        QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(path_));
     // A file we cannot read must not be replaced by one holding only the new keys.
     const std::optional<QByteArray> bytes = readBytes(path_);
     if (!bytes)
-        throw FileError(message);
+        throw FileError(errorMessage());
+    commitOnto(*bytes);
+}
 
-    QList<QByteArray> raw = splitLines(*bytes);
-    QList<Line> lines = parseLines(raw);
+void IniFile::Batch::commitOnto(const QByteArray& base) {
+    if (entries_.isEmpty())
+        return;
+    Contents contents = parseContents(base);
     for (const Entry& entry : std::as_const(entries_))
-        applyWrite(raw, lines, entry.section, entry.key, entry.value);
+        applyWrite(contents, entry.section, entry.key, entry.value);
 
-    QByteArray out;
-    for (const QByteArray& line : std::as_const(raw)) {
+    QByteArray out = byteOrderMark(contents.encoding);
+    for (const QByteArray& line : std::as_const(contents.raw)) {
         out.append(line);
         out.append("\r\n");
     }
-    writeFileAtomically(path_, out, message);
+    writeFileAtomically(path_, out, errorMessage());
     entries_.clear();
 }
 

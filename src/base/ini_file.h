@@ -7,7 +7,8 @@ namespace orvital {
 
 // An INI file read and written key by key with the semantics of the Windows private-profile
 // functions, which the program's files were always written with:
-// - the file is cp1251; reading accepts CR LF, lone CR and lone LF, writing ends every line with
+// - the file is cp1251, or UTF-8 when it starts with a byte-order mark, which a write keeps
+//   (text_encoding.h); reading accepts CR LF, lone CR and lone LF, writing ends every line with
 //   CR LF;
 // - section and key names match without regard to case (Cyrillic too) and to surrounding blanks;
 //   the first section and the first key of a name count;
@@ -64,6 +65,9 @@ public:
         // the file is then left as it was, with none of the batch's keys, and the batch keeps
         // them.
         void commit();
+        // The same, with the keys written into base instead of the file's own contents: a file
+        // that takes over the lines of another one gets them and its keys in one replace.
+        void commitOnto(const QByteArray& base);
 
         qsizetype size() const { return entries_.size(); }
 
@@ -73,6 +77,8 @@ public:
             QString key;
             QString value;
         };
+
+        QString errorMessage() const;
 
         QString path_;
         QList<Entry> entries_;

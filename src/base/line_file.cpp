@@ -1,13 +1,26 @@
 #include "base/line_file.h"
 
 #include "base/atomic_file.h"
-#include "base/cp1251.h"
 #include "base/error.h"
+#include "base/text_encoding.h"
 
 #include <QDir>
 #include <QFile>
 
 namespace orvital {
+
+namespace {
+
+// A file the operator keeps in UTF-8 stays UTF-8 when it is saved over; a new file, or one that
+// cannot be read, is written in cp1251.
+TextEncoding encodingOfExisting(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return TextEncoding::Cp1251;
+    return encodingOf(file.read(byteOrderMark(TextEncoding::Utf8).size()));
+}
+
+} // namespace
 
 QList<QByteArray> splitLines(const QByteArray& bytes) {
     QList<QByteArray> lines;
@@ -40,9 +53,10 @@ QStringList loadLines(const QString& path) {
     if (file.error() != QFileDevice::NoError)
         throw FileError(message);
 
+    const TextEncoding encoding = encodingOf(bytes);
     QStringList lines;
-    for (const QByteArray& line : splitLines(bytes))
-        lines.append(cp1251::decode(line));
+    for (const QByteArray& line : splitLines(withoutByteOrderMark(bytes)))
+        lines.append(decodeText(line, encoding));
     return lines;
 }
 
@@ -53,9 +67,10 @@ void saveLines(const QString& path, const QStringList& lines) {
                                 .arg(QDir::toNativeSeparators(path))
                                 .arg(i + 1));
     }
-    QByteArray bytes;
+    const TextEncoding encoding = encodingOfExisting(path);
+    QByteArray bytes = byteOrderMark(encoding);
     for (const QString& line : lines) {
-        bytes.append(cp1251::encode(line));
+        bytes.append(encodeText(line, encoding));
         bytes.append("\r\n");
     }
     writeFileAtomically(

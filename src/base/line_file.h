@@ -11,12 +11,14 @@ namespace orvital {
 // a final line end adds no empty line, but empty lines before it are lines of their own.
 QList<QByteArray> splitLines(const QByteArray& bytes);
 
-// Reads a cp1251 text file as its lines (split as splitLines does). Throws
-// FileError("Cannot open file <path>") when the file cannot be opened or read.
+// Reads a text file as its lines (split as splitLines does): cp1251, or UTF-8 after a byte-order
+// mark (see text_encoding.h). Throws FileError("Cannot open file <path>") when the file cannot be
+// opened or read.
 QStringList loadLines(const QString& path);
 
-// Replaces the file by the lines in cp1251, each one ended by CR LF, the last one included. The
-// file is written atomically; throws FileError("Cannot create file <path>") when it cannot be.
+// Replaces the file by the lines, each one ended by CR LF, the last one included: in cp1251, or
+// in UTF-8 behind the byte-order mark when the file being replaced starts with one. The file is
+// written atomically; throws FileError("Cannot create file <path>") when it cannot be.
 // A line holding a CR or an LF would come back as two lines and shift every line after it, so
 // such a list is refused with FileError("Cannot write file <path>: line <n> holds a line break")
 // before anything is written; the old file stays as it was.

@@ -8,9 +8,10 @@ class Dialogs;
 class HolidayPage;
 class SchedulePage;
 
-// The tariff-schedule file "TarRas.txt" and the holiday file "Prazdn.txt": line files in cp1251,
-// one model line or holiday entry per line, kept in the program folder and saved to or loaded
-// from files of the operator's choice. Every file error is raised as FileError.
+// The tariff-schedule file "TarRas.txt" and the holiday file "Prazdn.txt": line files in cp1251
+// (or UTF-8 behind a byte-order mark, see line_file.h), one model line or holiday entry per line,
+// kept in the program folder and saved to or loaded from files of the operator's choice. Every file
+// error is raised as FileError.
 
 // Start-up: loads "Prazdn.txt" from the program folder, or writes the default holidays to it when
 // it is missing, then fills the holiday grids.

@@ -1,6 +1,5 @@
 #include "link/port_settings.h"
 
-#include "base/atomic_file.h"
 #include "base/ini_file.h"
 
 #include <QDir>
@@ -98,24 +97,23 @@ void PortSettings::write(int portIndex, int speedIndex, const QString& portName)
     const QString target = paths_.writePath();
     const QString source = paths_.readPath();
     QDir().mkpath(QFileInfo(target).absolutePath());
-    if (source != target) {
-        // The first write of the user's copy starts from the file in the old place, so the echo
-        // key and whatever else the operator keeps there stay as they were. A file there that
-        // cannot be read is left behind; the copy then holds the selections only.
-        QFile old(source);
-        const QByteArray bytes = old.open(QIODevice::ReadOnly) ? old.readAll() : QByteArray();
-        writeFileAtomically(
-            target, bytes,
-            QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(target)));
-    }
     IniFile::Batch selections = IniFile(target).batch();
     selections.writeInteger(Section, PortKey, portIndex);
     selections.writeInteger(Section, SpeedKey, speedIndex);
     // Without a named port the file stays as the other program writes it; a blank selector
     // clears a name stored before, so the next start finds it blank as well.
-    if (portIndex < 0 && (!portName.isEmpty() || hasKey(target, PortNameKey)))
+    if (portIndex < 0 && (!portName.isEmpty() || hasKey(source, PortNameKey)))
         selections.writeString(Section, PortNameKey, portName);
-    selections.commit();
+    if (source == target) {
+        selections.commit();
+        return;
+    }
+    // The first write of the user's copy starts from the file in the old place, so the echo key
+    // and whatever else the operator keeps there stay as they were; lines and selections go in
+    // together, so no copy with the old lines but without the selections is ever left behind. A
+    // file there that cannot be read is left behind; the copy then holds the selections only.
+    QFile old(source);
+    selections.commitOnto(old.open(QIODevice::ReadOnly) ? old.readAll() : QByteArray());
 }
 
 } // namespace orvital

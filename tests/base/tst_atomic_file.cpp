@@ -1,5 +1,6 @@
 #include "base/atomic_file.h"
 #include "base/error.h"
+#include "base/test_file_system.h"
 #include "support/files.h"
 
 #include <QDir>
@@ -19,7 +20,22 @@ namespace {
 
 const QString kMessage = QStringLiteral("could not save");
 
+using Fault = orvital::TestFileSystem::Fault;
+using Step = orvital::TestFileSystem::Step;
+using Faults = QList<std::pair<int, Fault>>; // step number, fault
+
+QString stepNames(const QList<Step>& steps) {
+    static const char* const names[] = {"create", "write",  "flush", "sync",
+                                        "close",  "rename", "remove"};
+    QStringList out;
+    for (Step step : steps)
+        out << QString::fromLatin1(names[int(step)]);
+    return out.join(u' ');
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Faults)
 
 // How a test makes a write impossible. Tests run as root, whom permission bits do not stop, so
 // besides read-only files and folders (refused for having no write bit at all) there are cases
@@ -38,6 +54,11 @@ private slots:
 
         writeFileAtomically(path, "first\r\n", kMessage);
         QCOMPARE(fileBytes(path), QByteArray("first\r\n"));
+        // A new file may be read and written as any file the program creates.
+        const QString plain = dir.filePath("plain.txt");
+        putFile(plain, "x");
+        QCOMPARE(QFile::permissions(path), QFile::permissions(plain));
+        QVERIFY(QFile::remove(plain));
 
         writeFileAtomically(path, "second", kMessage);
         QCOMPARE(fileBytes(path), QByteArray("second"));
@@ -56,6 +77,82 @@ private slots:
         writeFileAtomically(path, "new", kMessage);
         QCOMPARE(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
                  mode);
+    }
+
+    // A symbolic link keeps pointing at the file it names, which gets the new bytes.
+    void replacesTheFileALinkNames() {
+#ifdef Q_OS_UNIX
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("real"));
+        const QString file = dir.filePath("real/data.txt");
+        const QString link = dir.filePath("link.txt");
+        putFile(file, "old");
+        QVERIFY(QFile::link(file, link));
+        writeFileAtomically(link, "new", kMessage);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(fileBytes(file), QByteArray("new"));
+        QCOMPARE(entries(dir.filePath("real")), QStringList{"data.txt"});
+#else
+        QSKIP("symbolic links of Unix");
+#endif
+    }
+
+    // The steps of a save in their order, and where a failure leaves the files: the temporary
+    // file is closed and removed after any failure, so only a crash or a refused removal leaves
+    // it behind.
+    void steps_data() {
+        QTest::addColumn<Faults>("faults");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<QByteArray>("leftOver"); // the temporary file's bytes, if it stays
+        const QByteArray none = "<none>";
+        QTest::newRow("no fault") << Faults{} << "create write flush sync close rename" << true
+                                  << none;
+        QTest::newRow("create fails") << Faults{{0, Fault::Error}} << "create" << false << none;
+        QTest::newRow("write fails")
+            << Faults{{1, Fault::Error}} << "create write close remove" << false << none;
+        QTest::newRow("sync fails")
+            << Faults{{3, Fault::Error}} << "create write flush sync close remove" << false << none;
+        QTest::newRow("close fails")
+            << Faults{{4, Fault::Error}} << "create write flush sync close remove" << false << none;
+        QTest::newRow("rename refused")
+            << Faults{{5, Fault::Error}} << "create write flush sync close rename remove" << false
+            << none;
+        QTest::newRow("write fails, removal refused")
+            << Faults{{1, Fault::Error}, {3, Fault::Error}} << "create write close remove" << false
+            << QByteArray();
+        QTest::newRow("crash in the write")
+            << Faults{{1, Fault::Crash}} << "create write close remove" << false
+            << QByteArray("new co");
+        QTest::newRow("crash before the rename")
+            << Faults{{5, Fault::Crash}} << "create write flush sync close rename remove" << false
+            << QByteArray("new contents");
+    }
+
+    void steps() {
+        QFETCH(Faults, faults);
+        QFETCH(bool, replaced);
+        QFETCH(QByteArray, leftOver);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("data.txt");
+        putFile(path, "old");
+        QString error;
+        {
+            TestFileSystem fs;
+            for (const auto& [step, fault] : faults)
+                fs.failAt(step, fault);
+            error = fileErrorOf([&] { writeFileAtomically(path, "new contents", kMessage); });
+            QTEST(stepNames(fs.steps()), "steps");
+        }
+        QCOMPARE(error, replaced ? QStringLiteral("<no FileError>") : kMessage);
+        QCOMPARE(fileBytes(path), replaced ? QByteArray("new contents") : QByteArray("old"));
+        QStringList left = entries(dir.path());
+        left.removeOne("data.txt");
+        QCOMPARE(left.size(), leftOver == "<none>" ? 0 : 1);
+        if (!left.isEmpty()) {
+            QVERIFY(left.first().startsWith("data.txt."));
+            QCOMPARE(fileBytes(dir.filePath(left.first())), leftOver);
+        }
     }
 
     void refused_data() {

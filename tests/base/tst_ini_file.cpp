@@ -452,6 +452,50 @@ private slots:
         QCOMPARE(ini.readString("A", "k", kDefault), value.left(readLength));
     }
 
+    // A file saved as UTF-8 with a byte-order mark is read as UTF-8, and a write keeps it so: its
+    // new lines in UTF-8 behind the mark, every other line byte for byte.
+    void utf8WithMark_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("read"); // before the write
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray mark("\xEF\xBB\xBF");
+        QTest::newRow("first section right behind the mark")
+            << mark + "[Настройки программы]\r\nТип счётчика=512\r\n"
+            << QStringLiteral("НАСТРОЙКИ ПРОГРАММЫ") << QStringLiteral("тип СЧЁТЧИКА") << "512"
+            << "513" << mark + "[Настройки программы]\r\nТип счётчика=513\r\n";
+        QTest::newRow("new key in UTF-8, a line that is no UTF-8 kept")
+            << mark + "[A]\r\nx=1\r\n; \xCF\xF0 cp1251\r\n[B]\r\n"
+            << "A" << QStringLiteral("Ключ") << kDefault << QStringLiteral("значение")
+            << mark + "[A]\r\nx=1\r\nКлюч=значение\r\n; \xCF\xF0 cp1251\r\n[B]\r\n";
+        QTest::newRow("names and values cp1251 lacks")
+            << mark + "[A]\r\nx=1" << QStringLiteral("Ω") << QStringLiteral("中") << kDefault
+            << QStringLiteral("€ ✓") << mark + "[A]\r\nx=1\r\n[Ω]\r\n中=€ ✓\r\n";
+        QTest::newRow("nothing but the mark") << mark << "A"
+                                              << "k" << kDefault << "v" << mark + "[A]\r\nk=v\r\n";
+        QTest::newRow("a mark further on is cp1251 text")
+            << QByteArray("[A]\r\n\xEF\xBB\xBFk=1\r\n") << "A" << QStringLiteral("п»їk") << "1"
+            << "2" << QByteArray("[A]\r\n\xEF\xBB\xBFk=2\r\n");
+    }
+
+    void utf8WithMark() {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QByteArray, after);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("test.ini");
+        putFile(path, before);
+        IniFile ini(path);
+        QTEST(ini.readString(section, key, kDefault), "read");
+        ini.writeString(section, key, value);
+        QCOMPARE(fileBytes(path), after);
+        QCOMPARE(ini.readString(section, key, kDefault), value);
+    }
+
     void writeFails_data() {
         QTest::addColumn<Obstacle>("obstacle");
         QTest::addColumn<bool>("batch");

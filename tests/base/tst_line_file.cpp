@@ -36,6 +36,15 @@ private slots:
         QTest::newRow("blanks kept") << QByteArray("  a \t\r\n") << QStringList{"  a \t"};
         QTest::newRow("cp1251") << QByteArray("\xcf\xf0 07:00 1\r\n\xb9\xa8\xb8\n")
                                 << QStringList{"Пр 07:00 1", "№Ёё"};
+        QTest::newRow("UTF-8 behind the mark") << QByteArray("\xEF\xBB\xBFПр 07:00 1\r\n№Ёё\nΩ")
+                                               << QStringList{"Пр 07:00 1", "№Ёё", "Ω"};
+        QTest::newRow("nothing but the mark") << QByteArray("\xEF\xBB\xBF") << QStringList();
+        QTest::newRow("the mark, then an empty line")
+            << QByteArray("\xEF\xBB\xBF\r\n") << QStringList{""};
+        QTest::newRow("cp1251 behind the mark is no text")
+            << QByteArray("\xEF\xBB\xBF\xCF\xF0\r\n") << QStringList{"\uFFFD\uFFFD"};
+        QTest::newRow("a mark further on is cp1251 text")
+            << QByteArray("a\r\n\xEF\xBB\xBF") << QStringList{"a", "п»ї"};
     }
 
     void load() {
@@ -71,6 +80,30 @@ private slots:
         saveLines(path, lines);
         QCOMPARE(fileBytes(path), bytes);
         QCOMPARE(entries(dir.path()), QStringList{"lines.txt"});
+    }
+
+    // Saving over a file keeps its encoding: UTF-8 behind the mark when it has one, otherwise
+    // cp1251.
+    void saveKeepsTheEncoding_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray mark("\xEF\xBB\xBF");
+        const QByteArray utf8 = mark + "Январь\r\nΩ\r\n\r\n";
+        const QByteArray cp1251 = "\xdf\xed\xe2\xe0\xf0\xfc\r\n?\r\n\r\n";
+        QTest::newRow("UTF-8 with the mark") << mark + "старое\r\n" << utf8;
+        QTest::newRow("nothing but the mark") << mark << utf8;
+        QTest::newRow("cp1251") << QByteArray("\xf1\xf2\xe0\xf0\xee\xe5\r\n") << cp1251;
+        QTest::newRow("empty") << QByteArray() << cp1251;
+        QTest::newRow("half a mark") << QByteArray("\xEF\xBB") << cp1251;
+    }
+
+    void saveKeepsTheEncoding() {
+        QFETCH(QByteArray, before);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("lines.txt");
+        putFile(path, before);
+        saveLines(path, {QStringLiteral("Январь"), QStringLiteral("Ω"), QString()});
+        QTEST(fileBytes(path), "after");
     }
 
     // A holiday list with empty places at the end survives a save and a load unchanged.
