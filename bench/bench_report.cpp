@@ -60,13 +60,13 @@ public:
         startUs_ = -1;
     }
     double insideMs() const { return double(insideUs_) / 1000.0; }
-    // The median of how far each exchange ran over its own minimum.
-    double medianExcessMs() const {
+    // How far each exchange ran over its own minimum, at a quantile (0.5: the median).
+    double excessMsAt(double quantile) const {
         if (excessMs_.empty())
             return 0;
         std::vector<double> sorted = excessMs_;
         std::sort(sorted.begin(), sorted.end());
-        return sorted[sorted.size() / 2];
+        return sorted[std::min(sorted.size() - 1, std::size_t(quantile * double(sorted.size())))];
     }
 
     void open(const QString& name) override { line_.open(name); }
@@ -124,6 +124,8 @@ struct Figures {
     double cpuMs;
     double insideMs;
     double medianExcessMs;
+    double p90ExcessMs;
+    double maxExcessMs;
     double ratio() const { return wallMs / minimumMs; }
 };
 
@@ -142,7 +144,9 @@ Figures runSave(TMainForm& form, int page, VirtualMeter& meter, TimedPort& line,
             protocolMinimumMs(meter),
             threadCpuMs() - cpu,
             line.insideMs(),
-            line.medianExcessMs()};
+            line.excessMsAt(0.5),
+            line.excessMsAt(0.9),
+            line.excessMsAt(1.0)};
 }
 
 void print(const char* name, const Figures& f) {
@@ -151,10 +155,10 @@ void print(const char* name, const Figures& f) {
                 name, f.wallMs / 1000.0, f.exchanges, f.minimumMs / 1000.0, f.ratio(),
                 f.cpuMs / f.exchanges);
     // Where the time above the minimum goes, per exchange.
-    std::printf("%s: per exchange %.3f ms over the minimum inside the exchange (median %.3f), "
-                "%.3f ms between exchanges\n",
-                name, (f.insideMs - f.minimumMs) / f.exchanges, f.medianExcessMs,
-                (f.wallMs - f.insideMs) / f.exchanges);
+    std::printf("%s: per exchange %.3f ms over the minimum inside the exchange (median %.3f, "
+                "90%% %.3f, max %.3f), %.3f ms between exchanges\n",
+                name, (f.insideMs - f.minimumMs) / f.exchanges, f.medianExcessMs, f.p90ExcessMs,
+                f.maxExcessMs, (f.wallMs - f.insideMs) / f.exchanges);
 }
 
 } // namespace

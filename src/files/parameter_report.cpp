@@ -22,8 +22,14 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace orvital {
@@ -157,11 +163,87 @@ QString ranges(const QList<int>& places) {
     return parts.join(QStringLiteral(", "));
 }
 
+// Puts the finished groups into the file on a thread of its own, one replace per group in the
+// order they were finished, while the next group's exchanges go on: reading, merging, syncing
+// and renaming the file take milliseconds (far more on a slow disk or under a virus scanner)
+// that would otherwise hold up the line. A failed write is raised at the next group or at the
+// end, and nothing more is written after it. Leaving the run by an exception still writes the
+// groups finished before it.
+class GroupWriter {
+public:
+    GroupWriter() : worker_([this] { work(); }) {}
+    ~GroupWriter() {
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        wake_.notify_all();
+        worker_.join();
+    }
+    GroupWriter(const GroupWriter&) = delete;
+    GroupWriter& operator=(const GroupWriter&) = delete;
+
+    void write(IniFile::Batch&& batch) {
+        std::lock_guard lock(mutex_);
+        raiseFailure();
+        queue_.push_back(std::move(batch));
+        wake_.notify_all();
+    }
+
+    // Waits until every group handed over is in the file.
+    void finish() {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return queue_.empty() && !writing_; });
+        raiseFailure();
+    }
+
+private:
+    void raiseFailure() {
+        if (failure_)
+            std::rethrow_exception(std::exchange(failure_, nullptr));
+    }
+
+    void work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+            if (queue_.empty())
+                return;
+            IniFile::Batch batch = std::move(queue_.front());
+            queue_.pop_front();
+            writing_ = true;
+            lock.unlock();
+            std::exception_ptr failure;
+            try {
+                batch.commit();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            lock.lock();
+            writing_ = false;
+            if (failure) {
+                failure_ = failure;
+                queue_.clear();
+            }
+            done_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::deque<IniFile::Batch> queue_;
+    bool writing_ = false;
+    bool closing_ = false;
+    std::exception_ptr failure_;
+    std::thread worker_;
+};
+
 // One run of the report.
 class Run {
 public:
     Run(const ReportPages& pages, MeterLink& link, const QString& path)
-        : pages_(pages), link_(link), batch_(path) {}
+        : pages_(pages), link_(link), path_(path), batch_(path) {}
 
     ReportOutcome outcome;
 
@@ -177,7 +259,13 @@ public:
         put(section, QString::fromUtf8(key), value);
     }
     // The group's keys go into the file together once the group is done.
-    void commit() { batch_.commit(); }
+    void commit() {
+        if (batch_.size() == 0)
+            return;
+        writer_.write(std::exchange(batch_, IniFile::Batch(path_)));
+    }
+    // Returns once every finished group is in the file; raises what a write raised.
+    void finish() { writer_.finish(); }
 
     void missing(const char* box, const QString& detail = QString()) {
         QString name = pages_.report.box(box)->text().trimmed();
@@ -223,7 +311,9 @@ public:
     MeterLink& link_;
 
 private:
+    QString path_;
     IniFile::Batch batch_;
+    GroupWriter writer_;
 };
 
 // --- The groups, in the order the report is written ---
@@ -651,10 +741,13 @@ ReportOutcome writeParameterReport(const ReportPages& pages, MeterLink& link, co
     for (const Group& group : Groups) {
         if (group.box == nullptr) {
             // The meter must answer before anything of its own is asked; what was written of the
-            // program's settings stays in the file.
+            // program's settings stays in the file. A file that cannot be written ends the
+            // report here, before the meter is kept busy for nothing.
             run.commit();
+            run.finish();
             if (!run.exchange(0x69)) {
                 run.outcome.meterAnswered = false;
+                run.finish();
                 return run.outcome;
             }
             continue;
@@ -664,6 +757,7 @@ ReportOutcome writeParameterReport(const ReportPages& pages, MeterLink& link, co
         group.write(run);
         run.commit();
     }
+    run.finish();
     return run.outcome;
 }
 
