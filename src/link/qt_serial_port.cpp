@@ -11,6 +11,7 @@
 #include <thread>
 
 #ifdef Q_OS_UNIX
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -24,6 +25,7 @@ namespace {
 const QString AccessErrorText = QStringLiteral("Error accessing specified device");
 const QString HandleErrorText = QStringLiteral("Invalid device handle, access denied");
 const QString WriteErrorText = QStringLiteral("Write error");
+const QString ReadErrorText = QStringLiteral("Read error");
 const QString NotOpenText = QStringLiteral("Port not open, unable to complete operation");
 const QString DcbErrorText = QStringLiteral("Error updating DataControlBlock");
 const QString BuffersErrorText = QStringLiteral("Error initializing Read/Write Buffers");
@@ -45,10 +47,14 @@ void QtSerialPort::fail(const QString& text, int code) const {
 bool QtSerialPort::dropIfGone() {
     if (!port_.isOpen() || port_.error() != QSerialPort::ResourceError)
         return false;
+    drop();
+    return true;
+}
+
+void QtSerialPort::drop() {
     port_.close();
     scanned_ = 0;
     lost_ = true;
-    return true;
 }
 
 QtSerialPort::~QtSerialPort() {
@@ -114,8 +120,23 @@ void QtSerialPort::setBaudRate(int baud) {
 }
 
 void QtSerialPort::pump() {
-    if (port_.isOpen())
-        port_.waitForReadyRead(0);
+    if (!port_.isOpen())
+        return;
+    port_.waitForReadyRead(0);
+#ifdef Q_OS_UNIX
+    // A line whose far end went away may only say so by a hang-up, without data, which Qt's
+    // wait does not take for an event; the exchange would poll a dead line to its end.
+    if (port_.isOpen()) {
+        pollfd line{int(port_.handle()), POLLIN, 0};
+        if (::poll(&line, 1, 0) > 0 && (line.revents & POLLHUP) != 0)
+            drop();
+    }
+#endif
+    // Gone in the middle of an exchange: its request is lost, so it ends here with the error
+    // rather than as a meter that did not answer. The port is closed from now on. A hung-up
+    // line reads as EIO.
+    if (lost_)
+        fail(ReadErrorText, EIO);
 }
 
 int QtSerialPort::write(const std::uint8_t* data, int n) {
@@ -137,6 +158,10 @@ int QtSerialPort::write(const std::uint8_t* data, int n) {
             return port_.bytesToWrite() > 0 ? -1 : n;
         }
     }
+    // The adapter went away while the bytes went out and Qt's error notice closed the port
+    // within the wait: the request never reached the line.
+    if (lost_)
+        fail(WriteErrorText, int(QSerialPort::ResourceError));
     return n;
 }
 

@@ -42,8 +42,10 @@ private:
     // A device gone from under the open port (an adapter pulled) leaves it closed and marked
     // lost; true when that happened.
     bool dropIfGone();
+    void drop();
     void scanForEventChar();
-    // Takes what the driver has received into the port's buffer without waiting.
+    // Takes what the driver has received into the port's buffer without waiting; raises the
+    // read error when it finds the device gone.
     void pump();
 
     QSerialPort port_;

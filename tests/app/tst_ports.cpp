@@ -1,17 +1,22 @@
 // The program's port above the serial layer: advice for a refused device, the device that went
-// away and came back, and the port selector in the window.
+// away and came back (also in the middle of a long operation in the window), and the port
+// selector in the window.
 #include "app/routing_port.h"
 #include "base/error.h"
 #include "link/port_access.h"
 #include "link/port_settings.h"
 #include "link/system_ports.h"
 #include "params/connection_page.h"
+#include "params/report_page.h"
 #include "window_fixture.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 #include <cerrno>
@@ -102,6 +107,145 @@ struct FakeSystemPorts final : SystemPorts {
     std::vector<SystemPortEntry> ports;
     std::vector<SystemPortEntry> list() const override { return ports; }
 };
+
+// Where the serial layer finds a pulled adapter.
+enum class Found {
+    AtOnce,        // between exchanges: closed and marked lost before the next one starts
+    AtWrite,       // the next write fails
+    AwaitingReply, // the next request is written into nothing; the poll for its reply fails
+};
+
+// An adapter with the virtual meter behind it, so the replies are the meter's own, which the
+// operator pulls out and plugs in again. Nothing written while it is out reaches the meter.
+class MeterAdapter final : public SerialPort {
+public:
+    static inline const QString Name = QStringLiteral("/dev/ttyUSB0");
+
+    explicit MeterAdapter(VirtualMeterPort& line) : line_(line) {}
+
+    void pull(Found found) {
+        present_ = false;
+        found_ = found;
+        if (found == Found::AtOnce)
+            goAway();
+    }
+    void plugIn() { present_ = true; }
+    int opens() const { return opens_; }
+
+    void open(const QString& name) override {
+        close();
+        ++opens_;
+        if (!present_)
+            throw SerialError(name + QStringLiteral(": Error accessing specified device"), ENOENT);
+        line_.open(VirtualMeterPort::DeviceName);
+    }
+    void close() override {
+        line_.close();
+        lost_ = false;
+    }
+    bool isOpen() const override { return line_.isOpen(); }
+    void setBaudRate(int baud) override { line_.setBaudRate(baud); }
+    int write(const std::uint8_t* data, int n) override {
+        if (present_ || !isOpen())
+            return line_.write(data, n);
+        if (found_ != Found::AtWrite)
+            return n;
+        goAway();
+        throw SerialError(Name + QStringLiteral(": Write error"), EIO);
+    }
+    int read(std::uint8_t* buffer, int n) override {
+        awaitReply();
+        return line_.read(buffer, n);
+    }
+    int inputCount() override {
+        awaitReply();
+        return line_.inputCount();
+    }
+    int outputCount() override { return line_.outputCount(); }
+    int drainOutput(int timeoutMs) override { return line_.drainOutput(timeoutMs); }
+    void purgeInput() override { line_.purgeInput(); }
+    void purgeOutput() override { line_.purgeOutput(); }
+    void setDtr(bool on) override { line_.setDtr(on); }
+    void setEventCharHandler(std::function<void()> handler) override {
+        line_.setEventCharHandler(std::move(handler));
+    }
+    bool deviceLost() const override { return lost_; }
+
+private:
+    void goAway() {
+        line_.close();
+        lost_ = true;
+    }
+    void awaitReply() {
+        if (present_ || !isOpen())
+            return;
+        goAway();
+        throw SerialError(Name + QStringLiteral(": Read error"), EIO);
+    }
+
+    VirtualMeterPort& line_;
+    bool present_ = true;
+    Found found_ = Found::AtOnce;
+    bool lost_ = false;
+    int opens_ = 0;
+};
+
+// A window wired as the program wires it: its port is the RoutingPort over the adapter.
+struct AdapterWindow {
+    test::Window w;
+    MeterAdapter adapter{w.port};
+    FakeDevice virtualMeter;
+    RoutingPort port{adapter, virtualMeter};
+
+    AdapterWindow() {
+        w.form = std::make_unique<TMainForm>(AppContext{w.folder.path(), w.configFolder(), port,
+                                                        w.clock, w.dialogs, MeterAdapter::Name,
+                                                        w.oldConfigFolder});
+    }
+    ~AdapterWindow() { w.form.reset(); } // the window holds the port
+};
+
+enum class LongOperation { JournalsRead, Report, Export };
+
+const QString OutputName = QStringLiteral("output.txt"); // of the report or the export
+
+void runOperation(AdapterWindow& a, LongOperation operation) {
+    test::Window& w = a.w;
+    switch (operation) {
+    case LongOperation::JournalsRead:
+        w.showPage(11);
+        w.form->BitBtn1->click();
+        return;
+    case LongOperation::Report: {
+        w.showPage(13);
+        const QStringList ticked = {"CheckBox36", "CheckBox47", "CheckBox49", "CheckBox71"};
+        for (QCheckBox* box : w.form->findChild<ReportPage*>()->boxes())
+            box->setChecked(ticked.contains(box->objectName()));
+        break;
+    }
+    case LongOperation::Export:
+        w.showPage(14);
+        break;
+    }
+    w.dialogs.queueFileAnswer(w.path(OutputName));
+    w.form->SpeedButton2->click();
+}
+
+// The first `count` sections of an INI file.
+QByteArray firstSections(const QByteArray& ini, int count) {
+    qsizetype end = 0;
+    for (int i = 0; i < count; ++i) {
+        end = ini.indexOf("\r\n[", end);
+        if (end < 0)
+            return ini;
+        end += 2;
+    }
+    return ini.left(end);
+}
+
+QByteArray afterFirstLine(const QByteArray& text) {
+    return text.mid(text.indexOf('\n') + 1);
+}
 
 } // namespace
 
@@ -214,6 +358,107 @@ private slots:
         QCOMPARE(port.write(Frame, 7), 7);
         QCOMPARE(device.opened.size(), opensBefore + 1);
         QCOMPARE(device.writes, 3);
+    }
+
+    // An adapter pulled in the middle of a long operation: one error box with the serial
+    // layer's text, however many exchanges and repeats were still to come; nothing more goes on
+    // the line, the progress box closes and the window takes the next click. The report keeps
+    // the groups it finished, the export the file there was. Plugged in again, the next run
+    // opens it once, raises DTR and goes through whole.
+    void pulledDuringALongOperation_data() {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<int>("pulledAfter"); // exchanges done; below 0: before the end
+        QTest::addColumn<int>("found");
+        QTest::addColumn<int>("sectionsKept"); // of the report
+        struct Row {
+            const char* name;
+            LongOperation operation;
+            int pulledAfter;
+            int sectionsKept;
+        };
+        const Row rows[] = {
+            {"journals read, before the first exchange", LongOperation::JournalsRead, 0, 0},
+            {"journals read, after the first journal", LongOperation::JournalsRead, 64, 0},
+            {"journals read, before the last exchange", LongOperation::JournalsRead, -1, 0},
+            {"report, at the presence check", LongOperation::Report, 0, 1},
+            {"report, after the maxima", LongOperation::Report, 4, 2},
+            {"report, inside the power journal", LongOperation::Report, 40, 2},
+            {"report, before the last group", LongOperation::Report, -1, 3},
+            {"export, at the serial number", LongOperation::Export, 0, 0},
+            {"export, after the serial number", LongOperation::Export, 1, 0},
+            {"export, inside the days", LongOperation::Export, 100, 0},
+            {"export, before the last block", LongOperation::Export, -1, 0},
+        };
+        const std::pair<const char*, Found> founds[] = {
+            {"found at once", Found::AtOnce},
+            {"found at the write", Found::AtWrite},
+            {"found awaiting the reply", Found::AwaitingReply},
+        };
+        for (const Row& row : rows)
+            for (const auto& [how, found] : founds)
+                QTest::addRow("%s, %s", row.name, how)
+                    << int(row.operation) << row.pulledAfter << int(found) << row.sectionsKept;
+    }
+    void pulledDuringALongOperation() {
+        QFETCH(int, operation);
+        QFETCH(int, pulledAfter);
+        QFETCH(int, found);
+        QFETCH(int, sectionsKept);
+        const auto op = LongOperation(operation);
+
+        // The same run on an adapter that stays in.
+        AdapterWindow whole;
+        runOperation(whole, op);
+        QVERIFY(whole.w.dialogs.boxes.empty());
+        const QStringList wholeRequests = whole.w.requests();
+        const QByteArray wholeFile = whole.w.readFile(OutputName);
+        if (pulledAfter < 0)
+            pulledAfter += int(wholeRequests.size());
+
+        AdapterWindow a;
+        test::Window& w = a.w;
+        const QByteArray older = QByteArrayLiteral("older export\r\n");
+        if (op == LongOperation::Export)
+            w.writeFile(OutputName, older);
+        w.meter.clearRequests();
+        // The first update is the box's opening; one follows every exchange.
+        w.dialogs.onProgressUpdate = [&](int updates) {
+            if (updates == pulledAfter + 1)
+                a.adapter.pull(Found(found));
+        };
+        runOperation(a, op);
+        w.dialogs.onProgressUpdate = nullptr;
+
+        const QString errors[] = {
+            // by where it is found: the re-open refused, the write, the poll for the reply
+            QStringLiteral(": Error accessing specified device (Error: %1) ").arg(ENOENT),
+            QStringLiteral(": Write error (Error: %1) ").arg(EIO),
+            QStringLiteral(": Read error (Error: %1) ").arg(EIO),
+        };
+        QCOMPARE(w.errors(), QStringList({MeterAdapter::Name + errors[found]}));
+        QCOMPARE(int(w.dialogs.boxes.size()), 1);
+        QCOMPARE(int(w.meter.requests().size()), pulledAfter);
+        QCOMPARE(int(w.dialogs.progressLogs.size()), 1);
+        QVERIFY(!w.dialogs.progressLogs[0].open);
+        QVERIFY(!w.form->operationRunning());
+        if (op == LongOperation::Report)
+            QCOMPARE(w.readFile(OutputName), firstSections(wholeFile, sectionsKept));
+        if (op == LongOperation::Export)
+            QCOMPARE(w.readFile(OutputName), older);
+
+        // Plugged in again.
+        a.adapter.plugIn();
+        const int opens = a.adapter.opens();
+        const std::size_t dtr = w.port.dtrChanges().size();
+        w.meter.clearRequests();
+        runOperation(a, op);
+        QCOMPARE(int(w.dialogs.boxes.size()), 1);
+        QCOMPARE(a.adapter.opens(), opens + 1);
+        QCOMPARE(w.port.dtrChanges().size(), dtr + 1);
+        QVERIFY(w.port.dtrChanges().back());
+        QCOMPARE(w.requests(), wholeRequests);
+        // The export's first line is the time of the run.
+        QCOMPARE(afterFirstLine(w.readFile(OutputName)), afterFirstLine(wholeFile));
     }
 
     // A port the operator closed, or one that never opened, is not opened behind his back.

@@ -8,10 +8,14 @@
 #include "link/qt_serial_port.h"
 #include "sim/virtual_meter.h"
 
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
+#include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <pty.h>
 #include <thread>
@@ -22,32 +26,42 @@ using namespace orvital;
 namespace {
 
 // The meter's end of the pseudo-terminal: collects bytes until they form a frame with a valid
-// CRC and answers it, as a meter on a cable would.
+// CRC and answers it, as a meter on a cable would. It can also go away like a pulled adapter:
+// both ends of the terminal closed, so the device the program holds is hung up and its name
+// is gone.
 class PtyMeter {
 public:
-    PtyMeter() {
+    // hangUpOnFrame > 0: that frame is heard but never answered; the line goes instead.
+    explicit PtyMeter(int hangUpOnFrame = 0) : hangUpOnFrame_(hangUpOnFrame) {
         if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0)
             return;
         slavePath_ = QString::fromLocal8Bit(::ttyname(slave_));
         thread_ = std::thread([this] { run(); });
     }
-    ~PtyMeter() {
-        stop_ = true;
-        if (thread_.joinable())
-            thread_.join();
-        if (master_ >= 0)
-            ::close(master_);
-        if (slave_ >= 0)
-            ::close(slave_);
-    }
+    ~PtyMeter() { hangUp(); }
     QString slavePath() const { return slavePath_; }
     int frames() const { return frames_; }
     // Bytes the meter's side sends unasked (noise, a burst holding the event character).
     void send(const QByteArray& bytes) {
         [[maybe_unused]] auto n = ::write(master_, bytes.constData(), size_t(bytes.size()));
     }
+    // The line goes between two exchanges.
+    void hangUp() {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        closeEnds();
+    }
 
 private:
+    void closeEnds() {
+        for (int* fd : {&master_, &slave_})
+            if (*fd >= 0) {
+                ::close(*fd);
+                *fd = -1;
+            }
+    }
+
     void run() {
         SystemClock clock;
         VirtualMeter meter(clock);
@@ -68,7 +82,10 @@ private:
             if (std::uint8_t(pending[pending.size() - 2]) != (crc & 0xFF) ||
                 std::uint8_t(pending[pending.size() - 1]) != (crc >> 8))
                 continue;
-            ++frames_;
+            if (++frames_ == hangUpOnFrame_) {
+                closeEnds();
+                return;
+            }
             if (const auto reply = meter.handle(pending))
                 send(*reply);
             pending.clear();
@@ -77,6 +94,7 @@ private:
 
     int master_ = -1;
     int slave_ = -1;
+    const int hangUpOnFrame_;
     QString slavePath_;
     std::thread thread_;
     std::atomic<bool> stop_{false};
@@ -132,6 +150,74 @@ private slots:
         QCOMPARE(meter.frames(), 3);
         QCOMPARE(port.outputCount(), 0);
         QCOMPARE(port.inputCount(), 0);
+    }
+
+    // The line goes in the middle of a run of exchanges, as when an adapter is pulled: the
+    // exchange that meets it ends at once with the serial layer's error, the port is left closed
+    // and marked lost, and once the line is back under its name, opening it again makes the
+    // next exchange work. A pseudo-terminal comes back under a new number, so the test reaches it
+    // through a link that keeps its name and goes with the line, as /dev/serial/by-id does for
+    // an adapter.
+    void lineGoesInARun_data() {
+        QTest::addColumn<int>("answered");       // exchanges done before the line goes
+        QTest::addColumn<bool>("awaitingReply"); // it goes while a request waits for its reply
+        QTest::addColumn<QString>("error");
+        const QString notOpen =
+            QStringLiteral("Port not open, unable to complete operation (Error: -1) ");
+        const QString readError = QStringLiteral("Read error (Error: %1) ").arg(EIO);
+        QTest::newRow("between exchanges, after 1") << 1 << false << notOpen;
+        QTest::newRow("between exchanges, after 4") << 4 << false << notOpen;
+        QTest::newRow("awaiting the first reply") << 0 << true << readError;
+        QTest::newRow("awaiting the fourth reply") << 3 << true << readError;
+    }
+    void lineGoesInARun() {
+        QFETCH(int, answered);
+        QFETCH(bool, awaitingReply);
+        QFETCH(QString, error);
+        QTemporaryDir folder;
+        const QString name = folder.filePath(QStringLiteral("ttyMeter"));
+        auto meter = std::make_unique<PtyMeter>(awaitingReply ? answered + 1 : 0);
+        QVERIFY(QFile::link(meter->slavePath(), name));
+        QtSerialPort port;
+        port.setBaudRate(38400);
+        port.open(name);
+
+        SystemClock clock;
+        MeterLink link(port, clock);
+        link.setWiring({[] { return QStringLiteral("0"); }, [] { return 0; }, [] { return false; },
+                        [] { return 7; }, [](const QString&) {}});
+        // Failed exchanges go on, as the report's repeats do; an error ends the run.
+        int done = 0;
+        QStringList errors;
+        QElapsedTimer last;
+        for (int i = 0; i < 8 && errors.isEmpty(); ++i) {
+            if (i == answered && !awaitingReply)
+                meter->hangUp();
+            link.beginRequest(0x21);
+            link.TxCount = 5;
+            last.start();
+            if (const QString e = errorOf([&] { done += link.IssueCommand(); }); !e.isEmpty())
+                errors << e;
+        }
+        QCOMPARE(done, answered);
+        QCOMPARE(errors, QStringList({name + QStringLiteral(": ") + error}));
+        QVERIFY2(last.elapsed() < 1000, qPrintable(QString::number(last.elapsed())));
+        QVERIFY(!port.isOpen());
+        QVERIFY(port.deviceLost());
+
+        // While it is away its name is gone; then it is back under the same name.
+        QVERIFY(QFile::remove(name));
+        QCOMPARE(errorOf([&] { port.open(name); }),
+                 name +
+                     QStringLiteral(": Error accessing specified device (Error: %1) ").arg(ENOENT));
+        meter = std::make_unique<PtyMeter>();
+        QVERIFY(QFile::link(meter->slavePath(), name));
+        port.open(name);
+        port.setDtr(true);
+        QVERIFY(!port.deviceLost());
+        link.beginRequest(0x21);
+        link.TxCount = 5;
+        QVERIFY(link.IssueCommand());
     }
 
     void eventCharacterIsDeliveredLater() {
