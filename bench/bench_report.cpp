@@ -2,7 +2,7 @@
 // window against the virtual meter at 9600 baud on the real clock. For each it sets the wall time
 // against the sum of the protocol minimums of the exchanges it made (for every exchange the
 // request on the line plus the pre-wait, or the reply's complete arrival if that is later, as in
-// bench_exchange).
+// bench_exchange). Pass --runs N to make each run N times (default 3); the fastest counts.
 #include "app/main_form.h"
 #include "link/clock.h"
 #include "link/meter_link.h"
@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <vector>
 
 using namespace orvital;
@@ -84,6 +85,7 @@ public:
             lastReadUs_ = clock_.nowUs();
             insideUs_ += lastReadUs_ - startUs_;
             excessMs_.push_back(double(lastReadUs_ - startUs_) / 1000.0 - minimumMs_);
+
             startUs_ = -1;
         }
         return got;
@@ -181,14 +183,29 @@ int main(int argc, char** argv) {
     form.TabSheet7->ComboBox4->setCurrentIndex(SpeedIndex);
     form.TabSheet7->ComboBox4Change();
 
-    const Figures report = runSave(form, 13, meter, port, clock, dialogs,
-                                   folder.filePath(QStringLiteral("report.txt")));
-    print("report", report);
-    const Figures exported = runSave(form, 14, meter, port, clock, dialogs,
-                                     folder.filePath(QStringLiteral("profile.txt")));
-    print("export", exported);
+    // Each run is made this often and the fastest counts: a machine that stalls a thread for
+    // tens of milliseconds now and then (other work, a virtual machine's host) says nothing
+    // about the program. Every run is printed.
+    int runs = 3;
+    if (argc > 2 && QByteArray(argv[1]) == "--runs")
+        runs = std::max(1, QByteArray(argv[2]).toInt());
+    std::optional<Figures> report;
+    std::optional<Figures> exported;
+    for (int i = 0; i < runs; ++i) {
+        const Figures r = runSave(form, 13, meter, port, clock, dialogs,
+                                  folder.filePath(QStringLiteral("report.txt")));
+        print("report", r);
+        if (!report || r.wallMs < report->wallMs)
+            report = r;
+        const Figures e = runSave(form, 14, meter, port, clock, dialogs,
+                                  folder.filePath(QStringLiteral("profile.txt")));
+        print("export", e);
+        if (!exported || e.wallMs < exported->wallMs)
+            exported = e;
+    }
     for (const auto& box : dialogs.boxes)
         std::printf("box: %s\n", qPrintable(box.text));
-    std::printf("report ratio %.4f, export ratio %.4f\n", report.ratio(), exported.ratio());
+    std::printf("best of %d runs\n", runs);
+    std::printf("report ratio %.4f, export ratio %.4f\n", report->ratio(), exported->ratio());
     return dialogs.boxes.empty() ? 0 : 1;
 }
