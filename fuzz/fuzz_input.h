@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QString>
 
 #include <cstddef>
@@ -17,6 +18,10 @@ public:
     Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
     std::size_t left() const { return size_ - pos_; }
+    // Where the next read starts; seek() goes back (or on) to such a place, so a stretch of the
+    // input can be read again.
+    std::size_t position() const { return pos_; }
+    void seek(std::size_t position) { pos_ = position < size_ ? position : size_; }
     std::uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
     QByteArray bytes(std::size_t count) {
         if (count > left())
@@ -34,6 +39,13 @@ private:
     std::size_t size_;
     std::size_t pos_ = 0;
 };
+
+// Where a target's files go: memory, where the system has a RAM disk. The program syncs every
+// file it writes to the disk, and a disk would set the pace of the whole run.
+inline QString scratchFolderTemplate() {
+    const QDir shm(QStringLiteral("/dev/shm"));
+    return (shm.exists() ? shm.path() : QDir::tempPath()) + QStringLiteral("/orvital_fuzz-XXXXXX");
+}
 
 // A broken invariant: say which and stop, so the fuzzer keeps the input that did it.
 [[noreturn]] inline void fail(const char* what) {

@@ -10,6 +10,7 @@
 #include "base/error.h"
 #include "base/ini_file.h"
 #include "base/line_file.h"
+#include "base/text_encoding.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -59,8 +60,10 @@ QString asRead(const QString& value) {
 // The lines after a write are the lines before it with one line changed or added, or with a new
 // section and its key appended at the end; nothing else moves.
 void checkOtherLinesKept(const QByteArray& before, const QByteArray& after) {
-    const QList<QByteArray> old = splitLines(before);
-    const QList<QByteArray> now = splitLines(after);
+    // A file that starts with the UTF-8 mark keeps it; the mark is no part of the first line.
+    fuzz::check(encodingOf(after) == encodingOf(before), "a write changed the file's encoding");
+    const QList<QByteArray> old = splitLines(withoutByteOrderMark(before));
+    const QList<QByteArray> now = splitLines(withoutByteOrderMark(after));
     const qsizetype grown = now.size() - old.size();
     fuzz::check(grown >= 0 && grown <= 2, "a write removed lines or added more than two");
     qsizetype prefix = 0;
@@ -82,10 +85,12 @@ void checkOtherLinesKept(const QByteArray& before, const QByteArray& after) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Input in(data, size);
-    const std::size_t textLength = std::size_t(in.byte()) << 8 | in.byte();
+    // Two statements: the operands of | are read in no fixed order.
+    const std::size_t high = in.byte();
+    const std::size_t textLength = high << 8 | in.byte();
     const QByteArray original = in.bytes(textLength);
 
-    QTemporaryDir dir;
+    QTemporaryDir dir(fuzz::scratchFolderTemplate());
     if (!dir.isValid())
         return 0;
     const QString path = dir.filePath(QStringLiteral("settings.ini"));

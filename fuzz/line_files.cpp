@@ -1,6 +1,7 @@
 // The line files (schedule, holidays) and the models that take their lines: arbitrary file bytes
-// must load, save and load again to the same lines, and the models must keep their shape
-// whatever the lines and the typed cells hold.
+// must load, save and load again to the same lines (a new file in cp1251 to what cp1251 can
+// carry of them), and the models must keep their shape whatever the lines and the typed cells
+// hold.
 //
 // Input: the length of the file text (two bytes), the file bytes, then month, day type, sixteen
 // cell texts and a holiday place with its text.
@@ -9,6 +10,7 @@
 #include "base/cp1251.h"
 #include "base/error.h"
 #include "base/line_file.h"
+#include "base/text_encoding.h"
 #include "params/holiday_list.h"
 #include "params/schedule_model.h"
 
@@ -19,6 +21,11 @@ namespace {
 
 using namespace orvital;
 
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 bool holdsLineBreak(const QString& text) {
     return text.contains(u'\r') || text.contains(u'\n');
 }
@@ -27,10 +34,12 @@ bool holdsLineBreak(const QString& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Input in(data, size);
-    const std::size_t textLength = std::size_t(in.byte()) << 8 | in.byte();
+    // Two statements: the operands of | are read in no fixed order.
+    const std::size_t high = in.byte();
+    const std::size_t textLength = high << 8 | in.byte();
     const QByteArray original = in.bytes(textLength);
 
-    QTemporaryDir dir;
+    QTemporaryDir dir(fuzz::scratchFolderTemplate());
     if (!dir.isValid())
         return 0;
     const QString path = dir.filePath(QStringLiteral("tarras.txt"));
@@ -40,20 +49,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
     }
 
-    // Load, save, load: the same lines, and the saved file is exactly those lines with CR LF.
+    // Load, save, load. Saved over its own file, a file keeps its encoding (UTF-8 after the mark
+    // Notepad writes, else cp1251) and every line; a new file is cp1251, which carries what it
+    // has characters for and "?" for the rest. Either file is exactly its lines with CR LF.
     QStringList lines;
     try {
         lines = loadLines(path);
-        fuzz::check(lines.size() == splitLines(original).size(), "lines lost or added on load");
+        fuzz::check(lines.size() == splitLines(withoutByteOrderMark(original)).size(),
+                    "lines lost or added on load");
+        const bool utf8 = encodingOf(original) == TextEncoding::Utf8;
+        saveLines(path, lines);
+        fuzz::check(loadLines(path) == lines, "lines saved over their file do not load back");
+        QByteArray kept = utf8 ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+        for (const QString& line : lines)
+            kept += (utf8 ? line.toUtf8() : cp1251::encode(line)) + "\r\n";
+        fuzz::check(fileBytes(path) == kept, "a file saved over is not its lines with CR LF");
+
         const QString copy = dir.filePath(QStringLiteral("copy.txt"));
         saveLines(copy, lines);
-        fuzz::check(loadLines(copy) == lines, "saved lines do not load back");
+        QStringList carried;
         QByteArray expected;
-        for (const QString& line : lines)
+        for (const QString& line : lines) {
+            carried << cp1251::decode(cp1251::encode(line));
             expected += cp1251::encode(line) + "\r\n";
-        QFile saved(copy);
-        fuzz::check(saved.open(QIODevice::ReadOnly) && saved.readAll() == expected,
-                    "the saved file is not the lines with CR LF");
+        }
+        fuzz::check(loadLines(copy) == carried, "saved lines do not load back");
+        fuzz::check(fileBytes(copy) == expected, "the saved file is not the lines with CR LF");
     } catch (const AppError&) {
         return 0;
     }

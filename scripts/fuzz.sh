@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(exchange ini line_files decoders)
+targets=(exchange ini line_files decoders pages grid_paste numbers)
 
 if [ "${1:-}" = "--list" ]; then
     printf '%s\n' "${targets[@]}"
@@ -46,6 +46,7 @@ mkdir -p "$work" "$findings"
 cp fuzz/corpus/"$target"/* "$work"/
 
 export QT_QPA_PLATFORM=offscreen
+export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 # A run that finds nothing exits 0; a crash, a sanitizer report, a broken invariant (abort) or a
 # hang (-timeout) exits non-zero and leaves the input in $findings.
 "$build/fuzz/${target}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

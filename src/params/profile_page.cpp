@@ -99,6 +99,21 @@ QString valueText(double value) {
     return locale.toString(value, 'f', whole ? 0 : 1);
 }
 
+// The axis draws a tick item for every step of its range, from the moment either is set. Going
+// to a larger step, the step comes first; to a smaller one, the range: so the axis never holds
+// the new range in the old steps (0..30000 in steps of 0.2 would be 150000 ticks, a frozen
+// window) nor the old range in the new steps, only ever at most the ticks of one of the scales.
+void setAxisScale(QValueAxis* axis, double maximum, double step, int decimals) {
+    if (step >= axis->tickInterval()) {
+        axis->setTickInterval(step);
+        axis->setRange(0.0, maximum);
+    } else {
+        axis->setRange(0.0, maximum);
+        axis->setTickInterval(step);
+    }
+    axis->setLabelFormat(QStringLiteral("%.%1f").arg(decimals));
+}
+
 QFont smallerFont(QFont font, double points) {
     font.setPointSizeF(points);
     return font;
@@ -310,9 +325,7 @@ void ProfilePage::layOutControls() {
 void ProfilePage::setDesignAxis() {
     LeftAxis->setTitleText(DesignAxisTitle);
     const AxisScale scale = automaticScale(DesignAxisMaximum);
-    LeftAxis->setRange(0.0, DesignAxisMaximum);
-    LeftAxis->setTickInterval(scale.step);
-    LeftAxis->setLabelFormat(QStringLiteral("%.%1f").arg(scale.decimals));
+    setAxisScale(LeftAxis, DesignAxisMaximum, scale.step, scale.decimals);
 }
 
 void ProfilePage::updateTimeLabels() {
@@ -359,9 +372,7 @@ void ProfilePage::plot(ChartMode mode) {
         largest = std::max(largest, point.y());
     const AxisScale scale = automaticScale(largest);
     LeftAxis->setTitleText(QString::fromUtf8(modeEntry(mode).axisTitle));
-    LeftAxis->setRange(0.0, scale.maximum);
-    LeftAxis->setTickInterval(scale.step);
-    LeftAxis->setLabelFormat(QStringLiteral("%.%1f").arg(scale.decimals));
+    setAxisScale(LeftAxis, scale.maximum, scale.step, scale.decimals);
 
     showPoints(points);
 }

@@ -152,6 +152,8 @@ private slots:
     void modesBeforeRead();
     void menuRunsTheModes();
     void automaticAxisAfterRead();
+    void axisNeverHoldsARangeInTheOtherScalesSteps_data();
+    void axisNeverHoldsARangeInTheOtherScalesSteps();
     void valueLabelsToggle();
     void timeLabelsFitThePage();
 
@@ -540,6 +542,47 @@ void TstProfilePage::automaticAxisAfterRead() {
     bench.profileData().setDay(Today, plainDay(100));
     bench.page->Button66Click();
     QCOMPARE(bench.page->LeftAxis->max(), automaticScale((100 + 5 * 47) * 0.4).maximum);
+}
+
+// The axis makes a tick for every step of its range the moment either changes: a range of the
+// new scale in the steps of the old one (0..30000 in steps of 0.2) froze the window for minutes.
+void TstProfilePage::axisNeverHoldsARangeInTheOtherScalesSteps_data() {
+    QTest::addColumn<int>("firstBase");
+    QTest::addColumn<int>("secondBase");
+    QTest::newRow("quiet day, then a full one") << 0 << 65000;
+    QTest::newRow("full day, then a quiet one") << 65000 << 0;
+    QTest::newRow("design scale, then a full day") << -1 << 65000;
+}
+
+void TstProfilePage::axisNeverHoldsARangeInTheOtherScalesSteps() {
+    QFETCH(int, firstBase);
+    QFETCH(int, secondBase);
+    Bench bench;
+    QValueAxis* axis = bench.page->LeftAxis;
+    const auto read = [&bench](int base) {
+        ProfileData::Day day;
+        for (int k = 0; k < 48; ++k)
+            day[std::size_t(k)] = {std::uint16_t(std::min(65535, base + k)), 0};
+        bench.profileData().setDay(Today, day);
+        bench.page->Button66Click();
+    };
+    if (firstBase >= 0)
+        read(firstBase);
+    const double before = axis->max() / axis->tickInterval();
+    double most = 0;
+    const auto watch = [axis, &most] {
+        most = std::max(most, (axis->max() - axis->min()) / axis->tickInterval());
+    };
+    connect(axis, &QValueAxis::rangeChanged, this, watch);
+    connect(axis, &QValueAxis::tickIntervalChanged, this, watch);
+    read(secondBase);
+    const double after = axis->max() / axis->tickInterval();
+    QVERIFY2(most > 0, "the scale did not change");
+    QVERIFY2(most <= std::max(before, after) + 1e-9,
+             qPrintable(QStringLiteral("%1 steps at one moment, %2 before and %3 after")
+                            .arg(most)
+                            .arg(before)
+                            .arg(after)));
 }
 
 void TstProfilePage::valueLabelsToggle() {
