@@ -23,6 +23,11 @@ public:
     std::size_t position() const { return pos_; }
     void seek(std::size_t position) { pos_ = position < size_ ? position : size_; }
     std::uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+    // Two bytes, the high one first, as one number (a length that may exceed 255).
+    std::size_t word() {
+        const std::size_t high = byte();
+        return high << 8 | byte();
+    }
     QByteArray bytes(std::size_t count) {
         if (count > left())
             count = left();

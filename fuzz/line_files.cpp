@@ -34,10 +34,7 @@ bool holdsLineBreak(const QString& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Input in(data, size);
-    // Two statements: the operands of | are read in no fixed order.
-    const std::size_t high = in.byte();
-    const std::size_t textLength = high << 8 | in.byte();
-    const QByteArray original = in.bytes(textLength);
+    const QByteArray original = in.bytes(in.word());
 
     QTemporaryDir dir(fuzz::scratchFolderTemplate());
     if (!dir.isValid())
