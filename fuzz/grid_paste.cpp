@@ -90,12 +90,16 @@ public:
             const std::uint8_t op = in.byte();
             StringGrid* grid = grids()[op % 3];
             operate(Kind(op / 3 % Kinds), grid, in);
+            betweenActions();
             checkNoLineBreak();
         }
         // The operator finishes the edit in progress; the models take the grids.
         for (StringGrid* grid : grids())
             if (QLineEdit* editor = openEditor(grid))
                 QTest::keyClick(editor, Qt::Key_Return);
+        betweenActions();
+        for (StringGrid* grid : grids())
+            check(openEditor(grid) == nullptr, "Enter left a cell editor open");
         schedule_.SaveTarRas();
         holidays_.gridsToList();
         checkNoLineBreak();
@@ -142,6 +146,15 @@ private:
         return target;
     }
 
+    // What the window's event loop does before the operator's next action: the cell editor's
+    // Enter commits and closes the editor by a queued call, and the grids are painted with what
+    // they now hold. The closed editors' deferred deletes are let through only when asked for by
+    // name outside any event loop, as the loop itself does when control comes back to it.
+    static void betweenActions() {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     void reset() {
         for (StringGrid* grid : grids())
             if (QLineEdit* editor = openEditor(grid))
@@ -154,7 +167,7 @@ private:
         // The program's own copy buffer: one cell, as after a copy of the cell selected now.
         schedule_.Copy1Click();
         QGuiApplication::clipboard()->clear();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        betweenActions();
     }
 
     void operate(Kind kind, StringGrid* grid, fuzz::Input& in) {
