@@ -48,6 +48,8 @@ cp fuzz/corpus/"$target"/* "$work"/
 export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 # A run that finds nothing exits 0; a crash, a sanitizer report, a broken invariant (abort) or a
-# hang (-timeout) exits non-zero and leaves the input in $findings.
-"$build/fuzz/${target}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+# hang (-timeout) exits non-zero and leaves the input in $findings. The memory limit leaves room
+# for the sanitizers' own bookkeeping: within an hour the pages target grows to about 2 GB under
+# them while the program's own heap stays flat.
+"$build/fuzz/${target}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
     -print_final_stats=1 -artifact_prefix="$findings/" "$work"
