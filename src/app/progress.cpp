@@ -96,6 +96,24 @@ QString progressText(const QString& operation, const QByteArray& request, int do
     return operation + u'\n' + requestActivity(request) + u'\n' + timeLeftText(ms);
 }
 
+TimeLeftEstimate::TimeLeftEstimate(std::vector<ExchangePlan> plan, const LineTiming& timing)
+    : plan_(std::move(plan)), timing_(timing) {}
+
+void TimeLeftEstimate::exchanged(std::uint8_t command, double elapsedMs) {
+    // TODO(estimate helper): correct by what the run has measured.
+    (void)command;
+    ++done_;
+    elapsedMs_ = elapsedMs;
+}
+
+double TimeLeftEstimate::remainingMs() const {
+    return std::max(0.0, plannedMs(plan_, timing_) - elapsedMs_);
+}
+
+QString progressText(const QString& operation, const QByteArray& request, double remainingMs) {
+    return operation + u'\n' + requestActivity(request) + u'\n' + timeLeftText(remainingMs);
+}
+
 std::vector<ExchangePlan> handlerPlan(const char* handler) {
     for (const HandlerRow& row : Handlers)
         if (std::strcmp(row.handler, handler) == 0)

@@ -40,6 +40,26 @@ QString timeLeftText(double ms);
 QString progressText(const QString& operation, const QByteArray& request, int done, int total,
                      const LineTiming& timing);
 
+// The time left of a running operation: the exchanges still to come at their protocol times for
+// the line's speed, corrected by what the run has measured so far.
+class TimeLeftEstimate {
+public:
+    TimeLeftEstimate() = default;
+    TimeLeftEstimate(std::vector<ExchangePlan> plan, const LineTiming& timing);
+    // One exchange ended: its command, and the time since the operation started.
+    void exchanged(std::uint8_t command, double elapsedMs);
+    double remainingMs() const;
+
+private:
+    std::vector<ExchangePlan> plan_;
+    LineTiming timing_;
+    int done_ = 0;
+    double elapsedMs_ = 0;
+};
+
+// The same text with the time left as the estimate gives it.
+QString progressText(const QString& operation, const QByteArray& request, double remainingMs);
+
 // What a handler of the page-wide read and write does on the line, by its name; one exchange for
 // a handler this table does not know.
 std::vector<ExchangePlan> handlerPlan(const char* handler);

@@ -75,4 +75,12 @@ void loadHolidayFile(HolidayPage& page, Dialogs& dialogs, const QString& program
     page.listToGrids();
 }
 
+void checkScheduleFile(const QString& path) {
+    (void)path; // TODO(files helper): the checks
+}
+
+void checkHolidayFile(const QString& path) {
+    (void)path; // TODO(files helper): the checks
+}
+
 } // namespace orvital

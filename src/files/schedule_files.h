@@ -30,4 +30,10 @@ void loadScheduleFile(SchedulePage& page, Dialogs& dialogs, const QString& progr
 void saveHolidayFile(HolidayPage& page, Dialogs& dialogs, const QString& programFolder);
 void loadHolidayFile(HolidayPage& page, Dialogs& dialogs, const QString& programFolder);
 
+// Before a file chosen by the operator is loaded (or written into a meter from the command
+// line): raise FileError naming the file and what is wrong when it is no schedule file, or no
+// holiday file. Read the file only.
+void checkScheduleFile(const QString& path);
+void checkHolidayFile(const QString& path);
+
 } // namespace orvital

@@ -136,6 +136,12 @@ int SettingsFile::readMeterType() const {
     return stored == 513 ? 513 : 512;
 }
 
+bool SettingsFile::holds(const char* section, const char* key) const {
+    // No value a file can hold reads back as a line break: IniFile writes them as blanks.
+    const QString absent = QStringLiteral("\n");
+    return IniFile(path_).readString(text(section), text(key), absent) != absent;
+}
+
 QVariantList SettingsFile::readPage(const QString& pageName) const {
     const IniFile ini(path_);
     QVariantList values;
@@ -182,6 +188,10 @@ void loadSettingsPage(MeterPage& page, Dialogs& dialogs, const QString& programF
     const PageBinding& binding = requireBinding(page);
     if (const auto path = dialogs.openFile(request(programFolder)))
         binding.setValues(page, SettingsFile(*path).readPage(page.objectName()));
+}
+
+void checkSettingsFile(const QString& path) {
+    (void)path; // TODO(files helper): the checks
 }
 
 } // namespace orvital

@@ -34,6 +34,8 @@ public:
     void createIfMissing() const;
     // 513 selects the type 513; any other number the type 512 (reported as 512).
     int readMeterType() const;
+    // True when the file has the key in its section, whatever the value.
+    bool holds(const char* section, const char* key) const;
 
     // The keys of one page in table order, with their reading defaults: integers and booleans
     // as int, strings as QString.
@@ -53,5 +55,10 @@ private:
 void startUpSettingsPage(MeterPage& page, const QString& programFolder);
 void saveSettingsPage(MeterPage& page, Dialogs& dialogs, const QString& programFolder);
 void loadSettingsPage(MeterPage& page, Dialogs& dialogs, const QString& programFolder);
+
+// Before a file chosen by the operator is loaded into the settings pages (or written into a
+// meter from the command line): raises FileError naming the file and what is wrong when the file
+// is no settings file. Reads the file only.
+void checkSettingsFile(const QString& path);
 
 } // namespace orvital

@@ -66,6 +66,12 @@ public:
     static constexpr int FastPollUs = 250;
     void setFastReplies(bool on) { fast_ = on; }
 
+    // While a progress box is up the exchange calls this hook every WaitHookIntervalMs or less
+    // during its waits, so the box stays live and "Отмена" (which sets the cancelled flag) ends
+    // even a wait for a silent meter at once. Empty: the waits are the plain sleeps.
+    static constexpr int WaitHookIntervalMs = 50;
+    void setWaitHook(std::function<void()> hook) { waitHook_ = std::move(hook); }
+
     void setCancelled(bool cancelled) { cancelled_ = cancelled; }
     bool cancelled() const { return cancelled_; }
     static const QString& cancelledText();
@@ -102,6 +108,7 @@ private:
     Clock& clock_;
     Wiring wiring_;
     Observer observer_;
+    std::function<void()> waitHook_;
     bool cancelled_ = false;
     bool fast_ = false;
     std::int64_t lastReplyUs_ = -1;
