@@ -39,6 +39,7 @@ const QString SuccessText = QStringLiteral("Обмен состоялся");
 const QString LengthErrorText = QStringLiteral("Ошибка обмена 1!");
 const QString CrcErrorText = QStringLiteral("Ошибка обмена 2!");
 const QString CancelledText = QStringLiteral("Обмен отменён");
+const QString PortErrorText = QStringLiteral("Ошибка порта!");
 
 // Reads `count` waiting bytes: the first ones into the buffer, whatever does not fit is taken off
 // the line and dropped.
@@ -101,8 +102,28 @@ void MeterLink::setStatus(const QString& text) {
         wiring_.status(text);
 }
 
+const QString& MeterLink::sendingText() {
+    return SendingText;
+}
+
+const QString& MeterLink::successText() {
+    return SuccessText;
+}
+
+const QString& MeterLink::lengthErrorText() {
+    return LengthErrorText;
+}
+
+const QString& MeterLink::crcErrorText() {
+    return CrcErrorText;
+}
+
 const QString& MeterLink::cancelledText() {
     return CancelledText;
+}
+
+const QString& MeterLink::portErrorText() {
+    return PortErrorText;
 }
 
 bool MeterLink::IssueCommand() {
@@ -111,6 +132,17 @@ bool MeterLink::IssueCommand() {
         setStatus(CancelledText);
         return false;
     }
+    try {
+        return exchange();
+    } catch (const SerialError&) {
+        // The error box shows what the serial layer said; the panel must not go on saying that
+        // a request is being sent.
+        setStatus(PortErrorText);
+        throw;
+    }
+}
+
+bool MeterLink::exchange() {
     if (fast_ && lastReplyUs_ >= 0) {
         const std::int64_t quietUs = FastQuietGapMs * 1000 - (clock_.nowUs() - lastReplyUs_);
         if (quietUs > 0)
@@ -137,31 +169,39 @@ bool MeterLink::IssueCommand() {
     // (a stalled adapter) would otherwise hang the window.
     if (port_.outputCount() > 0 && port_.drainOutput(OutputDrainBoundMs) > 0)
         throw SerialError(QStringLiteral("Write error"), -1);
+    // The hook runs as the wait begins: whoever watches learns at once that a request is out.
+    hookDueUs_ = clock_.nowUs();
     if (fast_) {
         // The meter answers within the pre-wait; leave as soon as all of it is in.
         // Polled finely: a reply of a few bytes is in long before the pre-wait ends, and every
         // part of a millisecond after it is time the fleet waits for nothing.
         const int expected = replyLength + (echo ? TxCount : 0);
         const std::int64_t untilUs = clock_.nowUs() + std::int64_t(preWait) * 1000;
-        while (port_.inputCount() < expected && clock_.nowUs() < untilUs)
+        while (port_.inputCount() < expected && clock_.nowUs() < untilUs) {
+            if (hookCancelled())
+                return endCancelled(observed, startedAt, startUs);
             clock_.sleepUs(std::min<std::int64_t>(FastPollUs, untilUs - clock_.nowUs()));
-    } else {
-        clock_.sleepMs(preWait);
+        }
+    } else if (waitMs(preWait)) {
+        return endCancelled(observed, startedAt, startUs);
     }
 
     for (int i = 0; i < 100 && port_.inputCount() < AcknowledgementLength; ++i)
-        clock_.sleepMs(1);
+        if (waitMs(1))
+            return endCancelled(observed, startedAt, startUs);
 
     if (echo) {
         for (int i = 0; i < 50 && port_.inputCount() < TxCount; ++i)
-            clock_.sleepMs(1);
+            if (waitMs(1))
+                return endCancelled(observed, startedAt, startUs);
         if (port_.inputCount() >= TxCount)
             port_.read(RxBuf.data(), TxCount);
     }
 
     RxBuf.fill(0);
     for (int i = 0; i < 100 && port_.inputCount() < replyLength; ++i)
-        clock_.sleepMs(4 * factor);
+        if (waitMs(4 * factor))
+            return endCancelled(observed, startedAt, startUs);
 
     RxCount = port_.inputCount();
     readInto(port_, RxBuf, RxCount);
@@ -172,20 +212,70 @@ bool MeterLink::IssueCommand() {
     } else if (!CheckCRC()) {
         verdict = &CrcErrorText;
     } else {
+        // The reply is in and sound: a cancel during the settle time applies to the next
+        // exchange, not to this one.
         if (echo)
-            clock_.sleepMs(10);
+            waitMs(10);
         ExchangeOk = true;
     }
     if (fast_)
         lastReplyUs_ = clock_.nowUs();
     setStatus(*verdict);
     if (observed)
-        observer_({startedAt, clock_.nowUs() - startUs,
-                   QByteArray(reinterpret_cast<const char*>(TxBuf.data()), TxCount),
-                   QByteArray(reinterpret_cast<const char*>(RxBuf.data()),
-                              std::clamp(RxCount, 0, FrameBuffer::Size)),
-                   *verdict, ExchangeOk});
+        notify(startedAt, startUs, *verdict);
     return ExchangeOk;
+}
+
+bool MeterLink::waitMs(int ms) {
+    if (!waitHook_) {
+        clock_.sleepMs(ms);
+        return false;
+    }
+    // Measured against the end time, so the time the hook takes counts toward the wait
+    // instead of stretching it.
+    const std::int64_t endUs = clock_.nowUs() + std::int64_t(ms) * 1000;
+    for (;;) {
+        if (hookCancelled())
+            return true;
+        const std::int64_t nowUs = clock_.nowUs();
+        if (nowUs >= endUs)
+            return false;
+        const std::int64_t pieceUs = std::min(endUs, hookDueUs_) - nowUs;
+        if (pieceUs % 1000 == 0)
+            clock_.sleepMs(int(pieceUs / 1000));
+        else
+            clock_.sleepUs(pieceUs);
+    }
+}
+
+bool MeterLink::hookCancelled() {
+    if (waitHook_ && clock_.nowUs() >= hookDueUs_) {
+        waitHook_();
+        hookDueUs_ = clock_.nowUs() + std::int64_t(WaitHookIntervalMs) * 1000;
+    }
+    return cancelled_;
+}
+
+bool MeterLink::endCancelled(bool observed, const QDateTime& startedAt, std::int64_t startUs) {
+    RxBuf.fill(0);
+    RxCount = 0;
+    if (fast_)
+        lastReplyUs_ = clock_.nowUs();
+    setStatus(CancelledText);
+    if (observed)
+        notify(startedAt, startUs, CancelledText);
+    return false;
+}
+
+void MeterLink::notify(const QDateTime& startedAt, std::int64_t startUs, const QString& verdict) {
+    // The hook lets events run during the waits: whoever watched may have gone meanwhile.
+    if (!observer_)
+        return;
+    observer_({startedAt, clock_.nowUs() - startUs,
+               QByteArray(reinterpret_cast<const char*>(TxBuf.data()), TxCount),
+               QByteArray(reinterpret_cast<const char*>(RxBuf.data()),
+                          std::clamp(RxCount, 0, FrameBuffer::Size)),
+               verdict, ExchangeOk});
 }
 
 void MeterLink::Comm1RxFlag() {

@@ -74,7 +74,16 @@ public:
 
     void setCancelled(bool cancelled) { cancelled_ = cancelled; }
     bool cancelled() const { return cancelled_; }
+
+    // The texts the exchange itself puts into the status panel, so a watcher of that panel can
+    // tell an exchange's own verdicts from the pages' messages.
+    static const QString& sendingText();
+    static const QString& successText();
+    static const QString& lengthErrorText();
+    static const QString& crcErrorText();
     static const QString& cancelledText();
+    // The serial layer failed during the exchange; its error goes on to the error box.
+    static const QString& portErrorText();
 
     FrameBuffer TxBuf;
     int TxCount = 0;
@@ -104,6 +113,17 @@ public:
     Clock& clock() { return clock_; }
 
 private:
+    bool exchange();
+    // Sleeps one of the exchange's waits. With a wait hook the wait is cut into pieces so the
+    // hook runs at least every WaitHookIntervalMs; true when the operation was cancelled
+    // meanwhile.
+    bool waitMs(int ms);
+    // Runs the hook when it is due; true once the operation is cancelled.
+    bool hookCancelled();
+    // Ends an exchange cut short by a cancel: nothing of a reply is kept.
+    bool endCancelled(bool observed, const QDateTime& startedAt, std::int64_t startUs);
+    void notify(const QDateTime& startedAt, std::int64_t startUs, const QString& verdict);
+
     SerialPort& port_;
     Clock& clock_;
     Wiring wiring_;
@@ -112,6 +132,7 @@ private:
     bool cancelled_ = false;
     bool fast_ = false;
     std::int64_t lastReplyUs_ = -1;
+    std::int64_t hookDueUs_ = 0;
 };
 
 } // namespace orvital

@@ -268,7 +268,9 @@ private slots:
             QCOMPARE(e.message(),
                      QStringLiteral("Port not open, unable to complete operation (Error: -1) "));
         }
-        QCOMPARE(f.statuses, QStringList{QStringLiteral("Посылка запроса...")});
+        // The panel says what happened instead of going on saying that a request is being sent.
+        QCOMPARE(f.statuses, QStringList({QStringLiteral("Посылка запроса..."),
+                                          QStringLiteral("Ошибка порта!")}));
         QVERIFY(!f.link.ExchangeOk);
     }
 
@@ -283,7 +285,7 @@ private slots:
             QCOMPARE(e.message(), QStringLiteral("Write error (Error: -1) "));
         }
         QCOMPARE(f.elapsedMs(), MeterLink::OutputDrainBoundMs);
-        QCOMPARE(f.statuses.last(), QStringLiteral("Посылка запроса..."));
+        QCOMPARE(f.statuses.last(), QStringLiteral("Ошибка порта!"));
     }
 
     void incompleteWriteIsAWriteError() {
@@ -291,6 +293,78 @@ private slots:
         f.port.setWriteResult(-1);
         f.request(0x21);
         QVERIFY_THROWS_EXCEPTION(SerialError, f.link.IssueCommand());
+    }
+
+    // A wait hook (set while a progress box is up) runs as the wait begins and then at least
+    // every 50 ms; once it has cancelled, the exchange ends at once as a failed one. A hook that
+    // never cancels changes neither the verdict nor the length of the waits.
+    void waitHookEndsTheWaitOnCancel_data() {
+        QTest::addColumn<int>("cancelAtMs"); // -1: never
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<bool>("echo");
+        QTest::addColumn<int>("endMs"); // for the rows that are not cancelled
+        // 600 baud, 0x21: W = 28 x 16 + 30 = 478 ms; a silent meter then costs 100 x 1 ms
+        // and 100 x 64 ms more.
+        const int silent = 478 + 100 + 6400;
+        QTest::newRow("as the wait begins") << 0 << false << false << 0;
+        QTest::newRow("in the pre-wait") << 230 << false << false << 0;
+        QTest::newRow("in the first polls") << 540 << false << false << 0;
+        QTest::newRow("in the echo polls") << 600 << false << true << 0;
+        QTest::newRow("in the reply polls") << 4321 << false << false << 0;
+        QTest::newRow("never, silent meter") << -1 << false << false << silent;
+        QTest::newRow("never, silent meter, echo") << -1 << false << true << silent + 50;
+        QTest::newRow("never, answered") << -1 << true << false << 478;
+    }
+    void waitHookEndsTheWaitOnCancel() {
+        QFETCH(int, cancelAtMs);
+        QFETCH(bool, answered);
+        QFETCH(bool, echo);
+        QFETCH(int, endMs);
+        Fixture f;
+        f.speedIndex = 1;
+        f.echo = echo;
+        std::vector<std::int64_t> hookUs;
+        std::int64_t cancelledUs = -1;
+        f.link.setWaitHook([&] {
+            hookUs.push_back(f.clock.nowUs());
+            if (cancelAtMs >= 0 && cancelledUs < 0 && f.clock.nowUs() >= cancelAtMs * 1000) {
+                cancelledUs = f.clock.nowUs();
+                f.link.setCancelled(true);
+            }
+        });
+        QStringList verdicts;
+        f.link.setObserver([&](const ExchangeRecord& r) { verdicts << r.verdict; });
+        f.request(0x21);
+        if (answered)
+            f.port.answerNextWrite(reply(0x21, 14));
+        const bool ok = f.link.IssueCommand();
+
+        const bool cancelled = cancelAtMs >= 0;
+        QCOMPARE(ok, answered && !cancelled);
+        const QString verdict = cancelled  ? QStringLiteral("Обмен отменён")
+                                : answered ? QStringLiteral("Обмен состоялся")
+                                           : QStringLiteral("Ошибка обмена 1!");
+        QCOMPARE(f.statuses.last(), verdict);
+        QCOMPARE(verdicts, QStringList{verdict});
+        QCOMPARE(f.port.written.size(), std::size_t(1));
+        QVERIFY(!hookUs.empty());
+        QCOMPARE(hookUs.front(), f.port.lastWriteUs);
+        for (std::size_t i = 1; i < hookUs.size(); ++i)
+            QVERIFY2(hookUs[i] - hookUs[i - 1] <= MeterLink::WaitHookIntervalMs * 1000,
+                     qPrintable(QString::number(hookUs[i] - hookUs[i - 1])));
+        if (cancelled) {
+            // Ended where the hook cancelled, which is at most 50 ms after the operator did.
+            QVERIFY(cancelledUs - cancelAtMs * 1000 < MeterLink::WaitHookIntervalMs * 1000);
+            QCOMPARE(f.clock.nowUs(), cancelledUs);
+            QCOMPARE(f.link.RxCount, 0);
+        } else {
+            QCOMPARE(f.elapsedMs(), endMs);
+            QVERIFY(f.clock.nowUs() - hookUs.back() <= MeterLink::WaitHookIntervalMs * 1000);
+        }
+        // A cancelled link touches the line no more.
+        f.request(0x21);
+        QCOMPARE(f.link.IssueCommand(), false);
+        QCOMPARE(f.port.written.size(), std::size_t(cancelled ? 1 : 2));
     }
 
     void leftoverRequestBytesAreSentAgain() {
