@@ -16,44 +16,113 @@ constexpr double BitsPerByte = 10; // 8N1
 
 struct HandlerRow {
     const char* handler;
-    ExchangePlan plan;
+    ExchangePlan plan[4]; // a run of count 0 ends the list
 };
 
-// The handlers that loop over records; every other one makes a single exchange.
+// What each handler of the page-wide read and write sends: command and request length on the
+// line, CRC included.
 constexpr HandlerRow Handlers[] = {
-    {"Button55Click", {64, 0x34, 8}}, // power journal
-    {"Button73Click", {64, 0x35, 8}}, // cover journal
-    {"Button74Click", {64, 0x36, 8}}, // command journal
-    {"Button12Click", {8, 0x31, 8}},  // schedule read, one month
-    {"Button11Click", {8, 0x11, 24}}, // schedule write, one month
-    {"Button4Click", {2, 0x30, 8}},   // holidays read
-    {"Button13Click", {2, 0x10, 24}}, // holidays write
-    {"Button53Click", {12, 0x32, 8}}, // month-start readings
-    {"Button59Click", {3, 0x33, 8}},  // maxima
+    // "Связь", "Доступ"
+    {"Button75Click", {{1, 0x82, 7}}},
+    {"Button76Click", {{1, 0x75, 8}}},
+    {"Button26Click", {{1, 0x20, 7}}},
+    {"Button6Click", {{1, 0x00, 11}}},
+    {"Button25Click", {{1, 0x01, 11}}},
+    // "Время"
+    {"Button7Click", {{1, 0x21, 7}}},
+    {"Button32Click", {{1, 0x25, 8}}},
+    {"Button9Click", {{1, 0x24, 8}}},
+    {"Button8Click", {{1, 0x02, 14}}},
+    {"Button33Click", {{1, 0x06, 8}}},
+    {"Button10Click", {{1, 0x05, 8}}},
+    // readings, schedule, holidays
+    {"Button21Click", {{1, 0x27, 7}}},
+    {"Button53Click", {{12, 0x32, 8}}},
+    {"Button12Click", {{8, 0x31, 8}}},  // one month
+    {"Button11Click", {{8, 0x11, 24}}}, // one month
+    {"Button4Click", {{2, 0x30, 8}}},
+    {"Button13Click", {{2, 0x10, 24}}},
+    // pulse output, limits, relay
+    {"Button22Click", {{1, 0x2D, 7}}},
+    {"Button28Click", {{1, 0x22, 7}}},
+    {"Button30Click", {{1, 0x23, 7}}},
+    {"Button57Click", {{1, 0x68, 7}}},
+    {"Button67Click", {{1, 0x6E, 8}}},
+    {"Button69Click", {{1, 0x6D, 7}}},
+    {"Button23Click", {{1, 0x07, 8}}},
+    {"Button29Click", {{1, 0x03, 9}}},
+    {"Button31Click", {{1, 0x04, 9}}},
+    {"Button58Click", {{1, 0x0F, 9}}},
+    // display, tariff control
+    {"Button35Click", {{1, 0x2A, 7}}},
+    {"Button51Click", {{1, 0x67, 7}}},
+    {"Button62Click", {{1, 0x6A, 7}}},
+    {"Button71Click", {{1, 0x6F, 7}}},
+    {"Button36Click", {{1, 0x09, 8}}},
+    {"Button50Click", {{1, 0x0D, 11}}},
+    {"Button63Click", {{1, 0x70, 9}}},
+    {"Button72Click", {{1, 0x73, 8}}},
+    {"Button39Click", {{1, 0x2E, 7}}},
+    {"Button40Click", {{1, 0x0A, 8}}},
+    // maxima: the resets ticked, at most all three
+    {"Button59Click", {{3, 0x33, 8}}},
+    {"Button60Click", {{3, 0x12, 16}}},
+    // journals, profile
+    {"Button55Click", {{64, 0x34, 8}}},
+    {"Button73Click", {{64, 0x35, 8}}},
+    {"Button74Click", {{64, 0x36, 8}}},
+    {"Button66Click", {{6, 0x37, 11}}},
+    // service
+    {"Button14Click", {{1, 0x28, 7}, {1, 0x2F, 7}}},
+    {"Button42Click", {{1, 0x2C, 7}, {1, 0x2B, 7}, {1, 0x61, 7}, {1, 0x62, 7}}},
+    {"Button27Click", {{1, 0x81, 7}, {1, 0x63, 7}}},
+    {"Button49Click", {{1, 0x66, 7}}},
+    {"Button34Click", {{1, 0x29, 7}}},
+    {"Button61Click", {{1, 0x69, 7}}},
+    {"Button65Click", {{1, 0x6B, 7}}},
 };
 
 constexpr ExchangePlan SingleExchange{1, 0x21, 7};
 
+// Marks the place of the presence check among the report's groups.
+constexpr const char* PresenceCheckBox = nullptr;
+
 struct ReportRow {
     const char* box;
-    ExchangePlan plan;
+    const char* handler; // a page's read handler the group runs, or null
+    ExchangePlan plan[3];
 };
 
-// The report's groups by their boxes, as they go when every exchange succeeds at once.
+// The report's groups in the order it goes through them, as they go when every exchange
+// succeeds at once. A run of count 0 ends a group's list.
 constexpr ReportRow ReportGroups[] = {
-    {"CheckBox39", {1, 0x20, 7}},  {"CheckBox40", {1, 0x21, 7}},  {"CheckBox41", {1, 0x21, 7}},
-    {"CheckBox43", {1, 0x24, 7}},  {"CheckBox42", {1, 0x27, 7}},  {"CheckBox44", {12, 0x32, 8}},
-    {"CheckBox45", {96, 0x31, 8}}, {"CheckBox46", {2, 0x30, 8}},  {"CheckBox47", {3, 0x33, 8}},
-    {"CheckBox49", {64, 0x34, 8}}, {"CheckBox48", {64, 0x35, 8}}, {"CheckBox50", {64, 0x36, 8}},
-    {"CheckBox52", {1, 0x2D, 7}},  {"CheckBox53", {2, 0x6E, 8}},  {"CheckBox54", {1, 0x68, 7}},
-    {"CheckBox71", {1, 0x6D, 7}},  {"CheckBox70", {3, 0x6A, 7}},  {"CheckBox69", {1, 0x2E, 7}},
-    {"CheckBox68", {2, 0x28, 7}},  {"CheckBox67", {1, 0x66, 7}},  {"CheckBox66", {1, 0x69, 7}},
-    {"CheckBox65", {1, 0x69, 7}},  {"CheckBox64", {1, 0x29, 7}},  {"CheckBox63", {2, 0x63, 7}},
-    {"CheckBox62", {1, 0x81, 7}},
+    {"CheckBox39", "Button26Click", {}},
+    {PresenceCheckBox, nullptr, {{1, 0x69, 7}}},
+    {"CheckBox40", "Button7Click", {}},
+    {"CheckBox41", "Button7Click", {}},
+    {"CheckBox43", "Button9Click", {}},
+    {"CheckBox42", "Button21Click", {}},
+    {"CheckBox44", nullptr, {{12, 0x32, 8}}},
+    {"CheckBox45", nullptr, {{96, 0x31, 8}}},
+    {"CheckBox46", nullptr, {{2, 0x30, 8}}},
+    {"CheckBox47", nullptr, {{3, 0x33, 8}}},
+    {"CheckBox49", nullptr, {{64, 0x34, 8}}},
+    {"CheckBox48", nullptr, {{64, 0x35, 8}}},
+    {"CheckBox50", nullptr, {{64, 0x36, 8}}},
+    {"CheckBox52", nullptr, {{1, 0x2D, 7}}},
+    {"CheckBox53", nullptr, {{1, 0x22, 7}, {1, 0x6E, 8}}},
+    {"CheckBox54", nullptr, {{1, 0x68, 7}}},
+    {"CheckBox71", nullptr, {{1, 0x6D, 7}}},
+    {"CheckBox70", nullptr, {{1, 0x2A, 7}, {1, 0x6A, 7}, {1, 0x67, 7}}},
+    {"CheckBox69", nullptr, {{1, 0x2E, 7}}},
+    {"CheckBox68", nullptr, {{1, 0x28, 7}, {1, 0x2F, 7}}},
+    {"CheckBox67", nullptr, {{1, 0x66, 7}}},
+    {"CheckBox66", nullptr, {{1, 0x69, 7}}},
+    {"CheckBox65", nullptr, {{1, 0x69, 7}}},
+    {"CheckBox64", nullptr, {{1, 0x29, 7}}},
+    {"CheckBox63", nullptr, {{1, 0x81, 7}, {1, 0x63, 7}}},
+    {"CheckBox62", nullptr, {{1, 0x81, 7}}},
 };
-
-// The report asks whether the meter answers before its own groups.
-constexpr ExchangePlan PresenceCheck{1, 0x69, 7};
 
 } // namespace
 
@@ -61,8 +130,10 @@ double expectedExchangeMs(const LineTiming& timing, std::uint8_t command, int re
     const int index = std::clamp(timing.speedIndex, 0, 8);
     const int reply = ReplyLength(command);
     const double preWait = (timing.timeout * 9 + reply * 2) * SpeedFactor[index] + 30;
-    const double onLine = (requestBytes + reply) * BitsPerByte * 1000.0 / Baud[index];
-    return preWait + onLine;
+    // The pre-wait starts once the request is out, and a meter that answers at once has its
+    // whole reply in before the pre-wait ends: it allows 2 ms times the speed factor per reply
+    // byte, more than a byte takes on the line at every speed.
+    return requestBytes * BitsPerByte * 1000.0 / Baud[index] + preWait;
 }
 
 double plannedMs(const std::vector<ExchangePlan>& plan, const LineTiming& timing) {
@@ -96,18 +167,52 @@ QString progressText(const QString& operation, const QByteArray& request, int do
     return operation + u'\n' + requestActivity(request) + u'\n' + timeLeftText(ms);
 }
 
-TimeLeftEstimate::TimeLeftEstimate(std::vector<ExchangePlan> plan, const LineTiming& timing)
-    : plan_(std::move(plan)), timing_(timing) {}
+TimeLeftEstimate::TimeLeftEstimate(std::vector<ExchangePlan> plan, const LineTiming& timing) {
+    for (const ExchangePlan& run : plan) {
+        const double ms = expectedExchangeMs(timing, run.command, run.requestBytes);
+        for (int i = 0; i < run.count; ++i)
+            slots_.push_back({run.command, ms});
+    }
+    leftMs_.assign(slots_.size() + 1, 0.0);
+    for (std::size_t i = slots_.size(); i-- > 0;)
+        leftMs_[i] = leftMs_[i + 1] + slots_[i].ms;
+    // The measured pace counts as much as this many exchanges of the plan's average would:
+    // after the first few exchanges the run's own pace leads, while one slow exchange at the
+    // start (a meter waking up, a repeat) cannot throw the estimate far off.
+    if (!slots_.empty())
+        priorMs_ = PriorExchanges * leftMs_[0] / double(slots_.size());
+}
 
-void TimeLeftEstimate::exchanged(std::uint8_t command, double elapsedMs) {
-    // TODO(estimate helper): correct by what the run has measured.
-    (void)command;
-    ++done_;
-    elapsedMs_ = elapsedMs;
+void TimeLeftEstimate::exchanged(std::uint8_t command, double elapsedMs, bool ok) {
+    // The exchange is the next one of the plan with its command. Those passed over were left
+    // out (a loop that stopped at a failure); a command the plan does not hold further on is an
+    // exchange beyond it and moves nothing. A failed exchange stays to come, as the report and
+    // the export repeat it; its time is measured all the same, so failures slow the pace.
+    std::size_t at = next_;
+    while (at < slots_.size() && slots_[at].command != command)
+        ++at;
+    if (at < slots_.size()) {
+        next_ = ok ? at + 1 : at;
+        // The first exchange only starts the stopwatch: the time before it (the file dialog,
+        // opening the file) says nothing about the pace of the line.
+        if (ok && exchanges_ > 0)
+            doneMs_ += slots_[at].ms;
+    }
+    if (exchanges_ == 0)
+        firstMs_ = elapsedMs;
+    lastMs_ = elapsedMs;
+    ++exchanges_;
+}
+
+double TimeLeftEstimate::pace() const {
+    const double measuredMs = std::max(0.0, lastMs_ - firstMs_);
+    if (priorMs_ <= 0)
+        return 1.0;
+    return (measuredMs + priorMs_) / (doneMs_ + priorMs_);
 }
 
 double TimeLeftEstimate::remainingMs() const {
-    return std::max(0.0, plannedMs(plan_, timing_) - elapsedMs_);
+    return leftMs_.empty() ? 0.0 : leftMs_[next_] * pace();
 }
 
 QString progressText(const QString& operation, const QByteArray& request, double remainingMs) {
@@ -115,17 +220,32 @@ QString progressText(const QString& operation, const QByteArray& request, double
 }
 
 std::vector<ExchangePlan> handlerPlan(const char* handler) {
-    for (const HandlerRow& row : Handlers)
-        if (std::strcmp(row.handler, handler) == 0)
-            return {row.plan};
+    for (const HandlerRow& row : Handlers) {
+        if (std::strcmp(row.handler, handler) != 0)
+            continue;
+        std::vector<ExchangePlan> plan;
+        for (const ExchangePlan& run : row.plan)
+            if (run.count > 0)
+                plan.push_back(run);
+        return plan;
+    }
     return {SingleExchange};
 }
 
 std::vector<ExchangePlan> reportPlan(const std::function<bool(const char* box)>& ticked) {
-    std::vector<ExchangePlan> plan{PresenceCheck};
-    for (const ReportRow& row : ReportGroups)
-        if (ticked(row.box))
-            plan.push_back(row.plan);
+    std::vector<ExchangePlan> plan;
+    for (const ReportRow& row : ReportGroups) {
+        if (row.box != PresenceCheckBox && !ticked(row.box))
+            continue;
+        if (row.handler != nullptr) {
+            for (const ExchangePlan& run : handlerPlan(row.handler))
+                plan.push_back(run);
+            continue;
+        }
+        for (const ExchangePlan& run : row.plan)
+            if (run.count > 0)
+                plan.push_back(run);
+    }
     return plan;
 }
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -26,7 +27,7 @@ struct ExchangePlan {
 inline constexpr double ProgressThresholdMs = 2000;
 
 // The time one exchange of this command takes at the line speed, as the exchange itself plans
-// it: the pre-wait, then the request and the reply on the line at ten bits a byte.
+// it: the request on the line at ten bits a byte, then the pre-wait, within which the reply is in.
 double expectedExchangeMs(const LineTiming& timing, std::uint8_t command, int requestBytes);
 double plannedMs(const std::vector<ExchangePlan>& plan, const LineTiming& timing);
 int plannedCount(const std::vector<ExchangePlan>& plan);
@@ -41,20 +42,36 @@ QString progressText(const QString& operation, const QByteArray& request, int do
                      const LineTiming& timing);
 
 // The time left of a running operation: the exchanges still to come at their protocol times for
-// the line's speed, corrected by what the run has measured so far.
+// the line's speed, corrected by the pace the run has measured so far (its time against the
+// planned time of the exchanges it got done).
 class TimeLeftEstimate {
 public:
     TimeLeftEstimate() = default;
     TimeLeftEstimate(std::vector<ExchangePlan> plan, const LineTiming& timing);
-    // One exchange ended: its command, and the time since the operation started.
-    void exchanged(std::uint8_t command, double elapsedMs);
+    // One exchange ended: its command, the time since the operation started and whether it
+    // succeeded (a failed one is still to come, as the report and the export repeat it).
+    void exchanged(std::uint8_t command, double elapsedMs, bool ok = true);
     double remainingMs() const;
 
+    // How many of the plan's average exchanges the planned pace weighs against the measured one.
+    static constexpr double PriorExchanges = 4;
+
 private:
-    std::vector<ExchangePlan> plan_;
-    LineTiming timing_;
-    int done_ = 0;
-    double elapsedMs_ = 0;
+    struct Slot {
+        std::uint8_t command;
+        double ms;
+    };
+    // Measured time over planned time of the exchanges done, leaning on 1 early in the run.
+    double pace() const;
+
+    std::vector<Slot> slots_;    // the plan, one exchange each
+    std::vector<double> leftMs_; // planned time from each slot to the end
+    std::size_t next_ = 0;       // the first slot still to come
+    int exchanges_ = 0;
+    double firstMs_ = 0; // elapsed time at the end of the first exchange
+    double lastMs_ = 0;
+    double doneMs_ = 0; // planned time of the slots done after the first exchange
+    double priorMs_ = 0;
 };
 
 // The same text with the time left as the estimate gives it.

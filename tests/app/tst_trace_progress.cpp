@@ -1,9 +1,11 @@
 // The operator's comforts around the exchange: the trace window, the progress box of a long
 // operation with its cancel, input made during an operation, and Ctrl+Tab between the pages.
 #include "app/command_labels.h"
+#include "app/page_table.h"
 #include "app/progress.h"
 #include "app/trace_window.h"
 #include "base/cp1251.h"
+#include "files/profile_export.h"
 #include "params/connection_page.h"
 #include "params/journal_page.h"
 #include "params/report_page.h"
@@ -75,7 +77,48 @@ void postKey(QWidget* target, int key) {
 const QStringList ReportBoxes = {"CheckBox36", "CheckBox47", "CheckBox49", "CheckBox71"};
 const QString ReportName = QStringLiteral("Отчёт.txt");
 
+// A plan as the line would see it: command and request length of each exchange, "34/8".
+QStringList planned(const std::vector<ExchangePlan>& plan) {
+    QStringList out;
+    for (const ExchangePlan& run : plan)
+        for (int i = 0; i < run.count; ++i)
+            out << QStringLiteral("%1/%2")
+                       .arg(run.command, 2, 16, QChar(u'0'))
+                       .arg(run.requestBytes);
+    return out;
+}
+
+QStringList sent(const Window& w) {
+    QStringList out;
+    for (const QByteArray& frame : w.meter.requests())
+        out << QStringLiteral("%1/%2")
+                   .arg(std::uint8_t(frame[4]), 2, 16, QChar(u'0'))
+                   .arg(frame.size());
+    return out;
+}
+
+// One exchange of a simulated run: its command, how long it took, whether it succeeded.
+struct Step {
+    std::uint8_t command;
+    double ms;
+    bool ok = true;
+};
+
+constexpr LineTiming At600{1, 0};
+
+double plannedOf(std::uint8_t command, int requestBytes = 8) {
+    return expectedExchangeMs(At600, command, requestBytes);
+}
+
+// `count` exchanges of a command, each taking `pace` times its planned time.
+std::vector<Step> steps(std::uint8_t command, int count, double pace, bool ok = true) {
+    return std::vector<Step>(std::size_t(count), Step{command, pace * plannedOf(command), ok});
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(std::vector<orvital::ExchangePlan>)
+Q_DECLARE_METATYPE(std::vector<Step>)
 
 class TestTraceProgress : public QObject {
     Q_OBJECT
@@ -140,6 +183,164 @@ private slots:
         trace->clearButton->click();
         QCOMPARE(trace->trace().size(), std::size_t(0));
         QCOMPARE(trace->table->model()->rowCount(), 0);
+    }
+
+    // What each handler of the page-wide read and write, the report and the export send is what
+    // their plans say, exchange by exchange: the estimate of the time left walks the plan.
+    void handlerPlansMatchTheLine() {
+        QStringList wrong;
+        int checked = 0;
+        for (const PageRow& row : pageTable()) {
+            for (const bool write : {false, true}) {
+                Window w;
+                w.start();
+                auto* page = w.form->findChild<MeterPage*>(QLatin1String(row.name));
+                if (page == nullptr)
+                    continue;
+                // Every box ticked: a write sends all it can.
+                if (write)
+                    for (QCheckBox* box : page->findChildren<QCheckBox*>())
+                        box->setChecked(true);
+                const std::vector<PageStep> list = write ? page->writeSteps() : page->readSteps();
+                for (const PageStep& step : list) {
+                    w.meter.clearRequests();
+                    try {
+                        step.run();
+                    } catch (const AppError&) {
+                    }
+                    const QStringList line = sent(w);
+                    if (line.isEmpty())
+                        continue; // nothing to write as the controls stand
+                    ++checked;
+                    const QStringList plan = planned(handlerPlan(step.handler));
+                    if (line != plan)
+                        wrong << QStringLiteral("%1: sent %2, planned %3")
+                                     .arg(QLatin1String(step.handler), line.join(u' '),
+                                          plan.join(u' '));
+                }
+            }
+        }
+        for (const QString& line : wrong)
+            qWarning("%s", qPrintable(line));
+        QVERIFY(wrong.isEmpty());
+        QVERIFY(checked > 40);
+    }
+
+    void reportAndExportPlansMatchTheLine_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QStringList>("boxes"); // empty: all
+        QTest::newRow("report, every group") << ReportPageIndex << QStringList();
+        QTest::newRow("report, some groups") << ReportPageIndex << ReportBoxes;
+        QTest::newRow("report, page reads and pairs")
+            << ReportPageIndex
+            << QStringList{"CheckBox39", "CheckBox41", "CheckBox42", "CheckBox53",
+                           "CheckBox63", "CheckBox62", "CheckBox65"};
+        QTest::newRow("export") << 14 << QStringList();
+    }
+    void reportAndExportPlansMatchTheLine() {
+        QFETCH(int, page);
+        QFETCH(QStringList, boxes);
+        Window w;
+        w.start();
+        std::vector<ExchangePlan> plan;
+        if (page == ReportPageIndex) {
+            if (!boxes.isEmpty())
+                tickOnly(w, boxes);
+            w.showPage(page);
+            auto* report = w.form->findChild<ReportPage*>(QStringLiteral("TabSheet2"));
+            plan = reportPlan([report](const char* box) { return report->box(box)->isChecked(); });
+        } else {
+            w.showPage(page);
+            plan = exportPlan(int(profileExportDays(w.clock.localNow().date()).size()));
+        }
+        w.meter.clearRequests();
+        w.dialogs.queueFileAnswer(w.path(ReportName));
+        w.form->SpeedButton2->click();
+        QVERIFY(w.dialogs.boxes.empty());
+        QCOMPARE(sent(w), planned(plan));
+    }
+
+    // The time left of a simulated run, measured against what was really left, at a few points:
+    // the estimate follows the run's own pace, drops what a loop left out, and counts exchanges
+    // repeated after a failure as time still to come.
+    void timeLeftEstimate_data() {
+        QTest::addColumn<std::vector<ExchangePlan>>("plan");
+        QTest::addColumn<std::vector<Step>>("run");
+        QTest::addColumn<double>("tolerance"); // of the time really left, at 1/4, 1/2 and 3/4
+        const std::vector<ExchangePlan> journals{{64, 0x34, 8}, {64, 0x35, 8}, {64, 0x36, 8}};
+        auto concat = [](std::initializer_list<std::vector<Step>> parts) {
+            std::vector<Step> all;
+            for (const auto& part : parts)
+                all.insert(all.end(), part.begin(), part.end());
+            return all;
+        };
+        QTest::newRow("as planned")
+            << journals << concat({steps(0x34, 64, 1), steps(0x35, 64, 1), steps(0x36, 64, 1)})
+            << 1e-9;
+        QTest::newRow("slower than planned")
+            << journals
+            << concat({steps(0x34, 64, 1.6), steps(0x35, 64, 1.6), steps(0x36, 64, 1.6)}) << 0.03;
+        QTest::newRow("faster than planned")
+            << journals
+            << concat({steps(0x34, 64, 0.7), steps(0x35, 64, 0.7), steps(0x36, 64, 0.7)}) << 0.05;
+        // Every fourth exchange fails once and is made again: a quarter more exchanges.
+        std::vector<Step> repeats;
+        for (const auto& run : journals)
+            for (int i = 0; i < run.count; ++i) {
+                if (i % 4 == 3)
+                    repeats.push_back({run.command, plannedOf(run.command), false});
+                repeats.push_back({run.command, plannedOf(run.command)});
+            }
+        QTest::newRow("more exchanges than planned") << journals << repeats << 0.03;
+        // The first journal stops at its eleventh record, which fails; the plan overestimates. The
+        // failure's time counts as slowness, so the estimate errs a little on the long side.
+        QTest::newRow("a loop stops early") << journals
+                                            << concat({steps(0x34, 10, 1), steps(0x34, 1, 1, false),
+                                                       steps(0x35, 64, 1), steps(0x36, 64, 1)})
+                                            << 0.03;
+        // An exchange the plan does not hold (a page read run again) moves nothing on.
+        QTest::newRow("an exchange beyond the plan")
+            << std::vector<ExchangePlan>{{1, 0x21, 7}, {96, 0x31, 8}, {1, 0x69, 7}}
+            << concat({steps(0x21, 1, 1), steps(0x24, 1, 1), steps(0x31, 96, 1), steps(0x69, 1, 1)})
+            << 0.03;
+    }
+    void timeLeftEstimate() {
+        QFETCH(std::vector<ExchangePlan>, plan);
+        QFETCH(std::vector<Step>, run);
+        QFETCH(double, tolerance);
+        TimeLeftEstimate estimate(plan, At600);
+        QVERIFY(qAbs(estimate.remainingMs() - plannedMs(plan, At600)) < 1e-6);
+        double elapsed = 0;
+        double total = 0;
+        for (const Step& step : run)
+            total += step.ms;
+        const std::size_t n = run.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            elapsed += run[i].ms;
+            estimate.exchanged(run[i].command, elapsed, run[i].ok);
+            if (i + 1 == n / 4 || i + 1 == n / 2 || i + 1 == 3 * n / 4) {
+                const double left = total - elapsed;
+                QVERIFY2(qAbs(estimate.remainingMs() - left) <= tolerance * left + 1e-6,
+                         qPrintable(QStringLiteral("after %1 of %2: %3 ms estimated, %4 ms left")
+                                        .arg(i + 1)
+                                        .arg(n)
+                                        .arg(estimate.remainingMs())
+                                        .arg(left)));
+            }
+        }
+        QCOMPARE(estimate.remainingMs(), 0.0);
+    }
+
+    // Early in the run one slow exchange moves the estimate, but does not multiply it.
+    void oneSlowExchangeEarly() {
+        const std::vector<ExchangePlan> plan{{64, 0x34, 8}};
+        TimeLeftEstimate estimate(plan, At600);
+        const double p = plannedOf(0x34);
+        estimate.exchanged(0x34, p);
+        estimate.exchanged(0x34, p + 10 * p); // a silent meter's ten-fold wait
+        const double left = 62 * p;
+        QVERIFY(estimate.remainingMs() > 1.5 * left);
+        QVERIFY(estimate.remainingMs() < 3.5 * left);
     }
 
     // Cancel after the k-th exchange of the journals read leaves the grids exactly as a meter
@@ -306,7 +507,7 @@ private slots:
         QCOMPARE(orvital::requestActivity(request), text);
     }
 
-    // W = (T·9 + L·2)·factor + 30, plus request and reply on the line at 10 bits a byte.
+    // The request on the line at 10 bits a byte, then W = (T·9 + L·2)·factor + 30.
     void timeLeft_data() {
         QTest::addColumn<int>("speedIndex");
         QTest::addColumn<int>("timeout");
@@ -315,19 +516,19 @@ private slots:
         QTest::addColumn<int>("left");
         QTest::addColumn<double>("perExchangeMs");
         QTest::addColumn<QString>("text");
-        // 9600: 30 + 30 = 60 ms, 23 bytes = 23.958 ms; 63 left = 5289.4 ms.
-        QTest::newRow("journal 9600") << 5 << 0 << 0x36 << 8 << 63 << 60 + 23 * 10000.0 / 9600
-                                      << QStringLiteral("Осталось около 6 с");
-        // 300: 30·32 + 30 = 990 ms, 23 bytes = 766.67 ms; 100 left = 175.67 s.
-        QTest::newRow("journal 300") << 0 << 0 << 0x36 << 8 << 100 << 990 + 23 * 10000.0 / 300
-                                     << QStringLiteral("Осталось около 2 мин 56 с");
-        // 2400, T = 20: (180 + 14)·4 + 30 = 806 ms, 14 bytes = 58.33 ms.
-        QTest::newRow("write 2400 T20") << 3 << 20 << 0x00 << 7 << 1 << 806 + 14 * 10000.0 / 2400
+        // 9600: 8 bytes = 8.333 ms, then 30 + 30 = 60 ms; 63 left = 4305 ms.
+        QTest::newRow("journal 9600") << 5 << 0 << 0x36 << 8 << 63 << 60 + 8 * 10000.0 / 9600
+                                      << QStringLiteral("Осталось около 5 с");
+        // 300: 8 bytes = 266.67 ms, then 30·32 + 30 = 990 ms; 100 left = 125.67 s.
+        QTest::newRow("journal 300") << 0 << 0 << 0x36 << 8 << 100 << 990 + 8 * 10000.0 / 300
+                                     << QStringLiteral("Осталось около 2 мин 06 с");
+        // 2400, T = 20: 7 bytes = 29.17 ms, then (180 + 14)·4 + 30 = 806 ms.
+        QTest::newRow("write 2400 T20") << 3 << 20 << 0x00 << 7 << 1 << 806 + 7 * 10000.0 / 2400
                                         << QStringLiteral("Осталось около 1 с");
-        QTest::newRow("nothing left") << 5 << 0 << 0x21 << 7 << 0 << 58 + 21 * 10000.0 / 9600
+        QTest::newRow("nothing left") << 5 << 0 << 0x21 << 7 << 0 << 58 + 7 * 10000.0 / 9600
                                       << QStringLiteral("Осталось около 0 с");
         // 57600 is no faster in the pre-wait than 9600.
-        QTest::newRow("57600") << 8 << 0 << 0x37 << 11 << 1 << 92 + 42 * 10000.0 / 57600
+        QTest::newRow("57600") << 8 << 0 << 0x37 << 11 << 1 << 92 + 11 * 10000.0 / 57600
                                << QStringLiteral("Осталось около 1 с");
     }
     void timeLeft() {
