@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace {
 
 using namespace orvital;
@@ -57,13 +59,7 @@ QString asRead(const QString& value) {
     return value.trimmed();
 }
 
-// The lines after a write are the lines before it with one line changed or added, or with a new
-// section and its key appended at the end; nothing else moves.
-void checkOtherLinesKept(const QByteArray& before, const QByteArray& after) {
-    // A file that starts with the UTF-8 mark keeps it; the mark is no part of the first line.
-    fuzz::check(encodingOf(after) == encodingOf(before), "a write changed the file's encoding");
-    const QList<QByteArray> old = splitLines(withoutByteOrderMark(before));
-    const QList<QByteArray> now = splitLines(withoutByteOrderMark(after));
+template <typename Line> void checkOtherLinesKept(const QList<Line>& old, const QList<Line>& now) {
     const qsizetype grown = now.size() - old.size();
     fuzz::check(grown >= 0 && grown <= 2, "a write removed lines or added more than two");
     qsizetype prefix = 0;
@@ -81,6 +77,36 @@ void checkOtherLinesKept(const QByteArray& before, const QByteArray& after) {
         fuzz::check(oldChanged <= 1 && newChanged <= 1, "a write changed more than one line");
 }
 
+// The lines of a file as the reader takes them.
+QList<QString> decodedLines(const QByteArray& bytes) {
+    QList<QString> lines;
+    const TextEncoding encoding = encodingOf(bytes);
+    for (const QByteArray& line : splitLines(withoutByteOrderMark(bytes)))
+        lines.append(decodeText(line, encoding));
+    return lines;
+}
+
+// The lines after a write are the lines before it with one line changed or added, or with a new
+// section and its key appended at the end; nothing else moves. A file that keeps its encoding
+// keeps every other line byte for byte; one whose encoding changed (a cp1251 file that would
+// have read as UTF-8 after the write, a UTF-8 file left with ASCII alone) keeps what every other
+// line says.
+void checkOtherLinesKept(const QByteArray& before, const QByteArray& after) {
+    // A file that starts with the UTF-8 mark keeps it; the mark is no part of the first line.
+    const bool marked = encodingOf(before) == TextEncoding::Utf8WithMark;
+    fuzz::check((encodingOf(after) == TextEncoding::Utf8WithMark) == marked,
+                "a write added or dropped the UTF-8 mark");
+    if (encodingOf(after) != encodingOf(before)) {
+        const bool ascii =
+            std::all_of(after.begin(), after.end(), [](char c) { return (c & 0x80) == 0; });
+        fuzz::check(encodingOf(after) == TextEncoding::Utf8 || ascii,
+                    "a write turned a UTF-8 file to cp1251 that holds more than ASCII");
+        checkOtherLinesKept(decodedLines(before), decodedLines(after));
+        return;
+    }
+    checkOtherLinesKept(splitLines(withoutByteOrderMark(before)),
+                        splitLines(withoutByteOrderMark(after)));
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

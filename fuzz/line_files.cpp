@@ -47,20 +47,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // Load, save, load. Saved over its own file, a file keeps its encoding (UTF-8 after the mark
-    // Notepad writes, else cp1251) and every line; a new file is cp1251, which carries what it
-    // has characters for and "?" for the rest. Either file is exactly its lines with CR LF.
+    // Notepad writes, UTF-8 without it when it is all UTF-8, else cp1251) and every line; a new
+    // file is cp1251, which carries what it has characters for and "?" for the rest, unless its
+    // cp1251 would read as UTF-8, when it is UTF-8. Either file is exactly its lines with CR LF.
     QStringList lines;
     try {
         lines = loadLines(path);
         fuzz::check(lines.size() == splitLines(withoutByteOrderMark(original)).size(),
                     "lines lost or added on load");
-        const bool utf8 = encodingOf(original) == TextEncoding::Utf8;
+        const TextEncoding encoding = encodingOf(original);
         saveLines(path, lines);
         fuzz::check(loadLines(path) == lines, "lines saved over their file do not load back");
-        QByteArray kept = utf8 ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+        QByteArray kept = byteOrderMark(encoding);
         for (const QString& line : lines)
-            kept += (utf8 ? line.toUtf8() : cp1251::encode(line)) + "\r\n";
+            kept += encodeText(line, encoding) + "\r\n";
         fuzz::check(fileBytes(path) == kept, "a file saved over is not its lines with CR LF");
+        if (encoding != TextEncoding::Utf8WithMark) {
+            QByteArray lineBytes;
+            for (const QByteArray& line : splitLines(original))
+                lineBytes += line + "\r\n";
+            fuzz::check(kept == lineBytes, "a file saved over changed the bytes of its lines");
+        }
 
         const QString copy = dir.filePath(QStringLiteral("copy.txt"));
         saveLines(copy, lines);
@@ -69,6 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const QString& line : lines) {
             carried << cp1251::decode(cp1251::encode(line));
             expected += cp1251::encode(line) + "\r\n";
+        }
+        if (encodingOf(expected) != TextEncoding::Cp1251) {
+            carried = lines;
+            expected.clear();
+            for (const QString& line : lines)
+                expected += line.toUtf8() + "\r\n";
         }
         fuzz::check(loadLines(copy) == carried, "saved lines do not load back");
         fuzz::check(fileBytes(copy) == expected, "the saved file is not the lines with CR LF");

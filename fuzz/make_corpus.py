@@ -115,6 +115,13 @@ def ini():
                                        [(True, None, "zz", "Ж"), (False, "Zz", "k", "1")]))
     # Found by the fuzzer: a file of nothing but the mark, and a key written into it.
     write("ini", "finding_mark_only", bytes.fromhex("3a3aefbbbf"))
+    # A settings file from an editor that writes UTF-8 without the mark.
+    write("ini", "utf8_no_mark", ini_seed(settings.encode("utf-8"), "Жя", "ab", "я",
+                                          [(True, None, "zz", "Ж"), (False, "Zz", "k", "1")]))
+    # A cp1251 file whose one byte that is no UTF-8 goes with the key written: the rest would
+    # read as UTF-8 after the write.
+    write("ini", "cp1251_turns_utf8", ini_seed(b"[a]\r\nx=\xd0\xbb\r\nb=\xff\r\n", "a", "b", "1",
+                                               [(True, None, "b", "2")]))
 
 
 def line_files_seed(text, month, day_type, cells, place, holiday):
@@ -156,6 +163,12 @@ def line_files():
     # cp1251 lacks.
     utf8 = b"\xef\xbb\xbf" + "Январь\r\nВс 07:00 1 22:00 2\r\n€ 😀\r\n".encode("utf-8") + b"\xff\r\n"
     write("line_files", "utf8_mark", line_files_seed(utf8, 0, 0, cells, 1, "01.01"))
+    # The same schedule from an editor that writes UTF-8 without the mark, and a holiday file
+    # whose cp1251 text is UTF-8 too.
+    write("line_files", "utf8_no_mark", line_files_seed(schedule.encode("utf-8"), 0, 0, cells, 1,
+                                                        "01.01"))
+    write("line_files", "cp1251_is_utf8", line_files_seed(b"01.01\r\n\xd0\xbb\r\n", 0, 0,
+                                                          [""] * 16, 2, "08.03"))
     # Found by the fuzzer: a cp1251 schedule behind a UTF-8 mark, saved into a new file.
     write("line_files", "finding_utf8_new_file", bytes.fromhex(
         "0014efbbbfdfede2e0f0fc0d0ac2f12030373a3030207e310d0a0b070530373a30300131053232"

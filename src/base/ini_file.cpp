@@ -284,11 +284,22 @@ void IniFile::Batch::commitOnto(const QByteArray& base) {
     for (const Entry& entry : std::as_const(entries_))
         applyWrite(contents, entry.section, entry.key, entry.value);
 
-    QByteArray out = byteOrderMark(contents.encoding);
+    QByteArray out;
     for (const QByteArray& line : std::as_const(contents.raw)) {
         out.append(line);
         out.append("\r\n");
     }
+    // Every line keeps its meaning: a cp1251 file that would now read as UTF-8 is written in
+    // UTF-8, every line of it carried over as the file read it.
+    const TextEncoding encoding = encodingToWrite(contents.encoding, out);
+    if (encoding != contents.encoding) {
+        out.clear();
+        for (const QByteArray& line : std::as_const(contents.raw)) {
+            out.append(encodeText(decodeText(line, contents.encoding), encoding));
+            out.append("\r\n");
+        }
+    }
+    out.prepend(byteOrderMark(encoding));
     writeFileAtomically(path_, out, errorMessage());
     entries_.clear();
 }

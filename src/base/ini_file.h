@@ -7,7 +7,7 @@ namespace orvital {
 
 // An INI file read and written key by key with the semantics of the Windows private-profile
 // functions, which the program's files were always written with:
-// - the file is cp1251, or UTF-8 when it starts with a byte-order mark, which a write keeps
+// - the file is cp1251, or UTF-8 with or without a byte-order mark, which a write keeps
 //   (text_encoding.h); reading accepts CR LF, lone CR and lone LF, writing ends every line with
 //   CR LF;
 // - section and key names match without regard to case (Cyrillic too) and to surrounding blanks;

@@ -11,13 +11,22 @@ namespace orvital {
 
 namespace {
 
-// A file the operator keeps in UTF-8 stays UTF-8 when it is saved over; a new file, or one that
-// cannot be read, is written in cp1251.
+// A file the operator keeps in UTF-8 (with its mark or without) stays so when it is saved over; a
+// new file, or one that cannot be read, is written in cp1251.
 TextEncoding encodingOfExisting(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return TextEncoding::Cp1251;
-    return encodingOf(file.read(byteOrderMark(TextEncoding::Utf8).size()));
+    return encodingOf(file.readAll());
+}
+
+QByteArray body(const QStringList& lines, TextEncoding encoding) {
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        bytes.append(encodeText(line, encoding));
+        bytes.append("\r\n");
+    }
+    return bytes;
 }
 
 } // namespace
@@ -67,12 +76,12 @@ void saveLines(const QString& path, const QStringList& lines) {
                                 .arg(QDir::toNativeSeparators(path))
                                 .arg(i + 1));
     }
-    const TextEncoding encoding = encodingOfExisting(path);
-    QByteArray bytes = byteOrderMark(encoding);
-    for (const QString& line : lines) {
-        bytes.append(encodeText(line, encoding));
-        bytes.append("\r\n");
-    }
+    const TextEncoding old = encodingOfExisting(path);
+    QByteArray bytes = body(lines, old);
+    const TextEncoding encoding = encodingToWrite(old, bytes);
+    if (encoding != old)
+        bytes = body(lines, encoding);
+    bytes.prepend(byteOrderMark(encoding));
     writeFileAtomically(
         path, bytes, QStringLiteral("Cannot create file %1").arg(QDir::toNativeSeparators(path)));
 }

@@ -475,8 +475,8 @@ private slots:
             << QStringLiteral("€ ✓") << mark + "[A]\r\nx=1\r\n[Ω]\r\n中=€ ✓\r\n";
         QTest::newRow("nothing but the mark") << mark << "A"
                                               << "k" << kDefault << "v" << mark + "[A]\r\nk=v\r\n";
-        QTest::newRow("a mark further on is cp1251 text")
-            << QByteArray("[A]\r\n\xEF\xBB\xBFk=1\r\n") << "A" << QStringLiteral("п»їk") << "1"
+        QTest::newRow("a mark further on is a character")
+            << QByteArray("[A]\r\n\xEF\xBB\xBFk=1\r\n") << "A" << QStringLiteral("\uFEFFk") << "1"
             << "2" << QByteArray("[A]\r\n\xEF\xBB\xBFk=2\r\n");
     }
 
@@ -495,6 +495,33 @@ private slots:
         QCOMPARE(fileBytes(path), after);
         QCOMPARE(ini.readString(section, key, kDefault), value);
     }
+
+    // A file from an editor that writes UTF-8 without the mark is read as UTF-8, and a write keeps
+    // it so, every other line byte for byte; a write whose cp1251 would read as UTF-8 turns the
+    // file to UTF-8, so every line, the new one and the old ones, reads back as it did.
+    void utf8WithoutMark_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("read"); // before the write
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("settings file from a Linux editor")
+            << QByteArray("[Настройки программы]\nТип счётчика=512\n; ещё\n")
+            << QStringLiteral("НАСТРОЙКИ ПРОГРАММЫ") << QStringLiteral("тип СЧЁТЧИКА") << "512"
+            << "513" << QByteArray("[Настройки программы]\r\nТип счётчика=513\r\n; ещё\r\n");
+        QTest::newRow("new key in UTF-8")
+            << QByteArray("[A]\r\nx=1\r\n[Б]\r\n") << "A" << QStringLiteral("Ключ") << kDefault
+            << QStringLiteral("значение") << QByteArray("[A]\r\nx=1\r\nКлюч=значение\r\n[Б]\r\n");
+        QTest::newRow("ASCII file, a value whose cp1251 is UTF-8")
+            << QByteArray("[A]\r\nx=1\r\n") << "A" << QStringLiteral("k") << kDefault
+            << QStringLiteral("Р»") << QByteArray("[A]\r\nx=1\r\nk=Р»\r\n");
+        QTest::newRow("cp1251 file that would turn UTF-8")
+            << QByteArray("[A]\r\nx=\xD0\xBB\r\nk=\xFF\r\n") << "A" << QStringLiteral("k")
+            << QStringLiteral("я") << "1" << QByteArray("[A]\r\nx=Р»\r\nk=1\r\n");
+    }
+
+    void utf8WithoutMark() { utf8WithMark(); }
 
     void writeFails_data() {
         QTest::addColumn<Obstacle>("obstacle");

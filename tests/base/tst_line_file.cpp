@@ -43,8 +43,16 @@ private slots:
             << QByteArray("\xEF\xBB\xBF\r\n") << QStringList{""};
         QTest::newRow("cp1251 behind the mark is no text")
             << QByteArray("\xEF\xBB\xBF\xCF\xF0\r\n") << QStringList{"\uFFFD\uFFFD"};
-        QTest::newRow("a mark further on is cp1251 text")
-            << QByteArray("a\r\n\xEF\xBB\xBF") << QStringList{"a", "п»ї"};
+        // Without the mark at the start the file is UTF-8 text, and the mark there a character.
+        QTest::newRow("a mark further on is a character")
+            << QByteArray("a\r\n\xEF\xBB\xBF") << QStringList{"a", QString(QChar(0xFEFF))};
+        QTest::newRow("UTF-8 without the mark")
+            << QByteArray("Пр 07:00 1\n№Ёё\r\nΩ") << QStringList{"Пр 07:00 1", "№Ёё", "Ω"};
+        // One line that is no UTF-8 makes the whole file cp1251, its UTF-8 lines too.
+        QTest::newRow("UTF-8 and a cp1251 line")
+            << QByteArray("Ж\r\n\xC6\r\n") << QStringList{"Р–", "Ж"};
+        // cp1251 that happens to be UTF-8: UTF-8 wins.
+        QTest::newRow("cp1251 that is UTF-8 too") << QByteArray("\xD0\xBB\r\n") << QStringList{"л"};
     }
 
     void load() {
@@ -82,8 +90,8 @@ private slots:
         QCOMPARE(entries(dir.path()), QStringList{"lines.txt"});
     }
 
-    // Saving over a file keeps its encoding: UTF-8 behind the mark when it has one, otherwise
-    // cp1251.
+    // Saving over a file keeps its encoding: UTF-8 behind the mark when it has one, UTF-8 when it
+    // is UTF-8 text, otherwise cp1251.
     void saveKeepsTheEncoding_data() {
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QByteArray>("after");
@@ -95,6 +103,9 @@ private slots:
         QTest::newRow("cp1251") << QByteArray("\xf1\xf2\xe0\xf0\xee\xe5\r\n") << cp1251;
         QTest::newRow("empty") << QByteArray() << cp1251;
         QTest::newRow("half a mark") << QByteArray("\xEF\xBB") << cp1251;
+        QTest::newRow("UTF-8 without the mark")
+            << QByteArray("старое\r\n") << utf8.mid(mark.size());
+        QTest::newRow("ASCII") << QByteArray("old\r\n") << cp1251;
     }
 
     void saveKeepsTheEncoding() {
@@ -104,6 +115,38 @@ private slots:
         putFile(path, before);
         saveLines(path, {QStringLiteral("Январь"), QStringLiteral("Ω"), QString()});
         QTEST(fileBytes(path), "after");
+    }
+
+    // Lines whose cp1251 bytes would read as other text in UTF-8 go into the file in UTF-8, so
+    // that they read back as they were written; the operator's UTF-8 file stays UTF-8 however
+    // little of it is beyond ASCII.
+    void saveReadsBackAsWritten_data() {
+        QTest::addColumn<QByteArray>("before"); // "<none>": no file
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("new file, cp1251 would be UTF-8")
+            << QByteArray("<none>") << QStringList{"01.01", "Р»"}
+            << QByteArray("01.01\r\n\xD0\xA0\xC2\xBB\r\n");
+        QTest::newRow("cp1251 file, cp1251 would be UTF-8")
+            << QByteArray("\xCF\xF0\r\n") << QStringList{"Р»"}
+            << QByteArray("\xD0\xA0\xC2\xBB\r\n");
+        QTest::newRow("cp1251 file, a Russian word")
+            << QByteArray("\xCF\xF0\r\n") << QStringList{"Р» мир"}
+            << QByteArray("\xD0\xBB \xEC\xE8\xF0\r\n");
+        QTest::newRow("UTF-8 file, now ASCII")
+            << QByteArray("Ж\r\n") << QStringList{"a"} << QByteArray("a\r\n");
+    }
+
+    void saveReadsBackAsWritten() {
+        QFETCH(QByteArray, before);
+        QFETCH(QStringList, lines);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("lines.txt");
+        if (before != "<none>")
+            putFile(path, before);
+        saveLines(path, lines);
+        QTEST(fileBytes(path), "after");
+        QCOMPARE(loadLines(path), lines);
     }
 
     // A holiday list with empty places at the end survives a save and a load unchanged.

@@ -1,5 +1,6 @@
-// Data files saved as UTF-8 with a byte-order mark, as Notepad offers to save them: read as UTF-8,
-// and still UTF-8 with the mark after the program wrote them. Files without the mark are cp1251.
+// Data files in UTF-8, with the byte-order mark as Notepad offers to save them, or without it as
+// Linux editors and most tools write them: read as UTF-8, and still UTF-8, with or without the
+// mark, after the program wrote them. Other files are cp1251, byte for byte.
 #include "base/cp1251.h"
 #include "files/schedule_files.h"
 #include "files/settings_file.h"
@@ -41,11 +42,18 @@ struct Bench : test::PageBench {
 // write must leave them as they are.
 const QString Cp1251Comment = QStringLiteral("; яю");
 
-// The lines as a file: UTF-8 behind the mark, or cp1251, each line ended by CR LF.
-QByteArray fileOf(const QStringList& lines, bool marked) {
-    QByteArray bytes = marked ? QByteArray("\xEF\xBB\xBF") : QByteArray();
-    for (const QString& line : lines)
-        bytes += (marked && line != Cp1251Comment ? line.toUtf8() : cp1251::encode(line)) + "\r\n";
+enum class Encoding { Cp1251, Utf8, Utf8WithMark };
+
+// The lines as a file, each line ended by CR LF: UTF-8 behind the mark (the cp1251 line left
+// cp1251), UTF-8 without it (every line UTF-8, else the file would be cp1251), or cp1251.
+QByteArray fileOf(const QStringList& lines, Encoding encoding) {
+    QByteArray bytes =
+        encoding == Encoding::Utf8WithMark ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    for (const QString& line : lines) {
+        const bool utf8 = encoding == Encoding::Utf8 ||
+                          (encoding == Encoding::Utf8WithMark && line != Cp1251Comment);
+        bytes += (utf8 ? line.toUtf8() : cp1251::encode(line)) + "\r\n";
+    }
     return bytes;
 }
 
@@ -149,6 +157,7 @@ void changeAndSave(Bench& b, Kind kind, const QString& path) {
 } // namespace
 
 Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(Encoding)
 
 class TestFileEncodings : public QObject {
     Q_OBJECT
@@ -156,15 +165,16 @@ class TestFileEncodings : public QObject {
 private slots:
     void readAndWrite_data() {
         QTest::addColumn<Kind>("kind");
-        QTest::addColumn<bool>("marked");
+        QTest::addColumn<Encoding>("encoding");
         const std::pair<const char*, Kind> kinds[] = {
             {"settings", Kind::Settings},
             {"schedule", Kind::Schedule},
             {"holidays", Kind::Holidays},
         };
         for (const auto& [name, kind] : kinds) {
-            QTest::addRow("%s, cp1251", name) << kind << false;
-            QTest::addRow("%s, UTF-8 with mark", name) << kind << true;
+            QTest::addRow("%s, cp1251", name) << kind << Encoding::Cp1251;
+            QTest::addRow("%s, UTF-8 with mark", name) << kind << Encoding::Utf8WithMark;
+            QTest::addRow("%s, UTF-8 without mark", name) << kind << Encoding::Utf8;
         }
     }
 
@@ -173,15 +183,33 @@ private slots:
     // adding it again.
     void readAndWrite() {
         QFETCH(Kind, kind);
-        QFETCH(bool, marked);
+        QFETCH(Encoding, encoding);
         const Fixture f = fixture(kind);
         Bench b;
         const QString path = b.path(f.fileName);
-        test::putFile(path, fileOf(f.before, marked));
+        test::putFile(path, fileOf(f.before, encoding));
 
         QCOMPARE(startUpAndShow(b, kind), f.shown);
         changeAndSave(b, kind, path);
-        QCOMPARE(test::fileBytes(path), fileOf(f.after, marked));
+        QCOMPARE(test::fileBytes(path), fileOf(f.after, encoding));
+    }
+
+    // The meter type, changed by the operator in an editor, whatever the editor saved it in;
+    // the line ends of that editor too.
+    void meterTypeChangedInAnEditor_data() {
+        QTest::addColumn<QByteArray>("file");
+        const QString text = QStringLiteral("[Настройки программы]\nТип счётчика=512\n");
+        QTest::newRow("cp1251") << cp1251::encode(text);
+        QTest::newRow("UTF-8 with mark") << "\xEF\xBB\xBF" + text.toUtf8();
+        QTest::newRow("UTF-8 without mark") << text.toUtf8();
+    }
+
+    void meterTypeChangedInAnEditor() {
+        QFETCH(QByteArray, file);
+        Bench b;
+        const QString path = b.path(QStringLiteral("Nastr.txt"));
+        test::putFile(path, file);
+        QCOMPARE(SettingsFile(path).readMeterType(), 512);
     }
 };
 
