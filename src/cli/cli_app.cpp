@@ -5,6 +5,7 @@
 #include "cli/instant_clock.h"
 #include "cli/meter_session.h"
 #include "cli/page_dump.h"
+#include "cli/settings_groups.h"
 #include "files/parameter_report.h"
 #include "files/profile_export.h"
 #include "files/schedule_files.h"
@@ -115,20 +116,39 @@ constexpr CommandName Commands[] = {
     {"export-profile", "export-profile ФАЙЛ",
      "«Сохранение в файл» на странице «Отчёт по профилю мощности»",
      "Пишет профиль мощности за прошедший месяц в ФАЙЛ, тот же файл, что и окно.\n"},
-    {"write-settings", "write-settings ФАЙЛ", "файл настроек в страницы 6–8 и «Запись в счётчик»",
+    {"write-settings", "write-settings ФАЙЛ",
+     "«Запись в счётчик» тех групп страниц 6–8, что есть в файле настроек",
      "Загружает файл настроек (как «Загрузка из файла») в страницы «Импульсный выход и\n"
      "лимиты», «Циклическая индикация» и ключ «Количество тарифов» страницы «Управление\n"
-     "тарифами», затем выполняет на них «Запись в счётчик». Значения, которых нет в файле,\n"
-     "пишутся такими, какими их показывает только что открытое окно.\n"},
+     "тарифами» и выполняет «Запись в счётчик» только для тех групп, значения которых есть\n"
+     "в файле:\n"
+     "  «Функция выхода», «Лимит мощности», «Лимит энергии за месяц» (тип 512),\n"
+     "  «Параметры» (Тариф 1 … Дата), «Время индикации», «Кол-во тарифов».\n"
+     "Группы, которых в файле нет, в счётчике остаются как были; «Режим лимита мощности»,\n"
+     "«Лимиты энергии», «Режим функционирования реле», дополнительные параметры с «Задержка\n"
+     "обновления» и «Индикация под батарейкой» файл настроек не хранит, и эта команда их\n"
+     "никогда не записывает. Группа, которая есть в файле не целиком, записывается такой,\n"
+     "какой её показывает окно после «Загрузка из файла»: флажок, которого нет в файле,\n"
+     "снят, время индикации, которого нет, — 0.\n"
+     "Какие группы не записаны и какие значения взяты вместо недостающих, выводится в поток\n"
+     "ошибок, по строке на счётчик.\n"
+     "Файл, который не является файлом настроек или не содержит ни одной из этих групп,\n"
+     "отклоняется до обращения к линии (код 2).\n"
+     "Нужен явный --address.\n"},
     {"write-schedule", "write-schedule ФАЙЛ",
      "файл тарифного расписания и «Запись в счётчик» всех месяцев",
      "Загружает файл тарифного расписания (как «Загрузка из файла») и выполняет «Запись в\n"
-     "счётчик» страницы «Тарифное расписание» для каждого месяца, с января по декабрь.\n"},
+     "счётчик» страницы «Тарифное расписание» для каждого месяца, с января по декабрь.\n"
+     "Файл, который не является файлом тарифного расписания, отклоняется до обращения к\n"
+     "линии (код 2). Нужен явный --address.\n"},
     {"write-holidays", "write-holidays ФАЙЛ", "файл праздников и «Запись в счётчик»",
      "Загружает файл праздничных дней (как «Загрузка из файла») и выполняет «Запись в\n"
-     "счётчик» страницы «Праздники».\n"},
+     "счётчик» страницы «Праздники».\n"
+     "Файл, который не является файлом праздничных дней, отклоняется до обращения к линии\n"
+     "(код 2). Нужен явный --address.\n"},
     {"set-time", "set-time", "время компьютера в счётчик",
-     "Записывает в счётчик время и дату компьютера (страница «Время», «Из компьютера»).\n"},
+     "Записывает в счётчик время и дату компьютера (страница «Время», «Из компьютера»).\n"
+     "Нужен явный --address.\n"},
 };
 
 const CommandName* findCommand(const QString& name) {
@@ -151,7 +171,11 @@ const char* const CommonOptionsHelp =
     "  --echo                «Эхо»\n"
     "  --meter-type 512|513  «Тип счётчика» (по умолчанию 513)\n"
     "  --address СПИСОК      «Текущий адрес»: адреса и диапазоны через запятую, как их\n"
-    "                        принимает поле адреса: 5; 1-20,25; $1A (по умолчанию 0)\n"
+    "                        принимает поле адреса: 5; 1-20,25; $1A. Чтение, report и\n"
+    "                        export-profile без него обращаются по адресу 0; команды\n"
+    "                        записи (set-time, write-…) без него не выполняются: адрес 0\n"
+    "                        принимает каждый счётчик общей линии. Запись во все счётчики\n"
+    "                        линии сразу: --address 0\n"
     "  --trace ФАЙЛ          каждый обмен в шестнадцатеричном виде с его итогом\n"
     "  --retries N           повторы неудачного обмена при чтении (по умолчанию 0, как в окне)\n"
     "  --fast                не ждать всей паузы перед ответом: обмен кончается, как только\n"
@@ -220,6 +244,7 @@ struct Options {
     bool fast = false;
     int meterType = SettingsFile::DefaultMeterType;
     QStringList addresses{QStringLiteral("0")};
+    bool addressGiven = false;
     QString trace;
     int retries = 0;
     std::optional<QString> groups;
@@ -341,6 +366,7 @@ Options parseOptions(const QStringList& arguments) {
             if (!addresses)
                 throw UsageError{u8("--address: неверный список адресов «%1»").arg(*value)};
             options.addresses = *addresses;
+            options.addressGiven = true;
         } else if (name == QLatin1String("trace")) {
             options.trace = *value;
         } else if (name == QLatin1String("retries")) {
@@ -379,6 +405,31 @@ QString fileFor(const QString& pattern, const QString& address) {
     return path.replace(QStringLiteral("{address}"), address);
 }
 
+// A file a write command would load: one of the right kind, and for the settings file one that
+// feeds at least one group the meter type has, so the command never runs without writing.
+void checkWriteFile(const QString& command, const QString& path, int meterType) {
+    try {
+        if (command == QLatin1String("write-settings"))
+            checkSettingsFile(path);
+        else if (command == QLatin1String("write-schedule"))
+            checkScheduleFile(path);
+        else if (command == QLatin1String("write-holidays"))
+            checkHolidayFile(path);
+    } catch (const AppError& e) {
+        throw UsageError{command + QStringLiteral(": ") + e.message()};
+    }
+    if (command != QLatin1String("write-settings"))
+        return;
+    const SettingsFile file(path);
+    for (const SettingsGroup& group : settingsGroups())
+        if (group.runsFor(meterType) && holding(file, group).any)
+            return;
+    throw UsageError{u8("%1: в файле «%2» нет значений ни одной группы, которую записывает "
+                        "счётчику типа %3 эта команда (write-settings --help)")
+                         .arg(command, path)
+                         .arg(meterType)};
+}
+
 // Checks what the command needs before the line is touched.
 void validate(const Options& options, const CommandName& command) {
     const QString name = u8(command.name);
@@ -410,8 +461,19 @@ void validate(const Options& options, const CommandName& command) {
     }
     if ((options.json || options.date) && name != QLatin1String("read"))
         throw UsageError{u8("--json и --date только для команды read")};
+    // Every meter on a shared line takes address 0 as its own: a write meant for one meter would
+    // reach them all. Reads are harmless there, writes are refused unless the address is named.
+    const bool writes = name == QLatin1String("set-time") || name.startsWith("write-");
+    if (writes && !options.addressGiven)
+        throw UsageError{
+            u8("%1: не указан --address. Без него команда обратилась бы по адресу 0, а его "
+               "принимает каждый счётчик общей линии, и запись ушла бы во все. Укажите адрес "
+               "счётчика, а если запись во все счётчики линии задумана — --address 0")
+                .arg(name)};
     if (!takesFile)
         return;
+    // All files are looked at before the first exchange, so a bad file of the tenth meter does
+    // not leave nine meters written and the rest not.
     for (const QString& address : options.addresses) {
         const QFileInfo file(fileFor(options.positional.first(), address));
         if (name.startsWith("write-")) {
@@ -421,6 +483,9 @@ void validate(const Options& options, const CommandName& command) {
             throw UsageError{u8("%1: нет папки «%2»").arg(name, file.absolutePath())};
         }
     }
+    if (name.startsWith("write-"))
+        for (const QString& address : options.addresses)
+            checkWriteFile(name, fileFor(options.positional.first(), address), options.meterType);
 }
 
 // --- The line ---
@@ -608,14 +673,18 @@ void Run::readPages(MeterSession& session, const QString& address) {
                     schedule.ComboBox6->setCurrentIndex(month);
                 }
                 schedule.LoadTarRas();
-                session.runSteps(schedule.readSteps(), options_.retries);
-                values << gridRows(*schedule.StringGrid1, schedule.ComboBox6->currentText());
+                values << session.readPage(
+                    schedule,
+                    [&schedule] {
+                        return gridRows(*schedule.StringGrid1, schedule.ComboBox6->currentText());
+                    },
+                    options_.retries);
             }
         } else {
             if (&meterPage == session.profile && options_.date)
                 session.profile->DateTimePicker1->setDate(*options_.date);
-            session.runSteps(meterPage.readSteps(), options_.retries);
-            values = shownValues(meterPage);
+            values = session.readPage(
+                meterPage, [&meterPage] { return shownValues(meterPage); }, options_.retries);
         }
         const QStringList failures = session.failures().mid(failedBefore);
         printPage(address, page, failures.isEmpty(), failures, values);
@@ -682,11 +751,43 @@ void Run::writeSettings(MeterSession& session, const QString& path) {
     });
     if (!loaded)
         return;
-    // Each page is written as the operator writes it: an error stops that page only.
+    // Only the groups the file feeds go out: any other one would carry start-up defaults into
+    // the meter. A group the file holds in part goes out as the load left its controls.
+    const SettingsFile file(path);
+    const QString address = session.access->Edit5->text();
+    QStringList leftAlone;
+    QStringList completed;
     for (MeterPage* page : pages) {
-        progress(session.access->Edit5->text(), findCaption(page->objectName()));
-        session.runSteps(page->writeSteps());
+        std::vector<PageStep> steps;
+        for (PageStep& step : page->writeSteps()) {
+            if (!step.runsFor(settings_.meterType))
+                continue;
+            const SettingsGroup* group = settingsGroupOf(QLatin1String(step.handler));
+            const GroupHolding held = group ? holding(file, *group) : GroupHolding{};
+            if (!held.any) {
+                leftAlone << (group ? u8(group->caption) : QString::fromLatin1(step.handler));
+                continue;
+            }
+            if (!held.missing.isEmpty())
+                completed << u8("«%1»: %2")
+                                 .arg(u8(group->caption), held.missing.join(QStringLiteral(", ")));
+            steps.push_back(std::move(step));
+        }
+        if (steps.empty())
+            continue;
+        // Each page is written as the operator writes it: an error stops that page only.
+        progress(address, findCaption(page->objectName()));
+        session.runSteps(steps);
     }
+    if (!completed.isEmpty())
+        streams_.err << u8("адрес %1: в файле не все значения группы, записано как после "
+                           "«Загрузка из файла»: %2")
+                            .arg(address, completed.join(QStringLiteral("; ")))
+                     << Qt::endl;
+    if (!leftAlone.isEmpty())
+        streams_.err << u8("адрес %1: не записано, этого нет в файле: %2")
+                            .arg(address, leftAlone.join(QStringLiteral(", ")))
+                     << Qt::endl;
 }
 
 void Run::writeSchedule(MeterSession& session, const QString& path) {

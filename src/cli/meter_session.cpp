@@ -1,6 +1,7 @@
 #include "cli/meter_session.h"
 
 #include "base/error.h"
+#include "cli/read_fills.h"
 #include "link/clock.h"
 #include "params/access_page.h"
 #include "params/connection_page.h"
@@ -154,6 +155,7 @@ bool MeterSession::runQuietly(const QString& name, const std::function<void()>& 
 
 bool MeterSession::runSteps(const std::vector<PageStep>& steps, int retries) {
     const qsizetype failedBefore = failures_.size();
+    succeeded_.clear();
     for (const PageStep& step : steps) {
         if (!step.runsFor(context_.meterType) || (step.when && !step.when()))
             continue;
@@ -167,6 +169,8 @@ bool MeterSession::runSteps(const std::vector<PageStep>& steps, int retries) {
             if (stepFailures_.isEmpty() || !completed)
                 break;
         }
+        if (completed && stepFailures_.isEmpty())
+            succeeded_ << name;
         for (const QString& text : stepFailures_)
             failures_ << name + QStringLiteral(": ") + text;
         stepFailures_.clear();
@@ -174,6 +178,18 @@ bool MeterSession::runSteps(const std::vector<PageStep>& steps, int retries) {
             break;
     }
     return failures_.size() == failedBefore;
+}
+
+QList<ShownValue> MeterSession::readPage(MeterPage& page,
+                                         const std::function<QList<ShownValue>()>& shown,
+                                         int retries) {
+    const std::vector<PageStep> steps = page.readSteps();
+    runSteps(steps, retries);
+    QStringList unread;
+    for (const PageStep& step : steps)
+        if (!succeeded_.contains(QLatin1String(step.handler)))
+            unread << QString::fromLatin1(step.handler);
+    return readValues(shown(), unread, !succeeded_.isEmpty());
 }
 
 } // namespace orvital::cli

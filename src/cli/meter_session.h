@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/cli_dialogs.h"
+#include "cli/page_dump.h"
 #include "cli/tracing_port.h"
 #include "link/meter_link.h"
 #include "params/meter_page.h"
@@ -61,6 +62,11 @@ public:
     // step whose exchange failed runs again up to `retries` times. Returns false when anything
     // failed; failures() says what.
     bool runSteps(const std::vector<PageStep>& steps, int retries = 0);
+    // Runs a page's read (runSteps with its read steps) and returns what `shown` then gives,
+    // less what no successful read step put there (see readValues): a failed handler's
+    // controls still hold start-up values, which must not pass for the meter's.
+    QList<ShownValue> readPage(MeterPage& page, const std::function<QList<ShownValue>()>& shown,
+                               int retries = 0);
     // Runs one piece of work under the same guard, naming it in the trace and the failures.
     bool run(const QString& name, const std::function<void()>& work);
 
@@ -70,6 +76,9 @@ public:
 
     // What went wrong so far, "handler: text" each.
     const QStringList& failures() const { return failures_; }
+    // The handlers of the last runSteps that ran to the end without a failure, in order. A step
+    // skipped (meter type, condition) or not reached after an error is not among them.
+    const QStringList& succeededSteps() const { return succeeded_; }
     void addFailure(const QString& text) { failures_ << text; }
 
     MeterLink link;
@@ -109,6 +118,7 @@ private:
     QString currentStep_;
     QStringList stepFailures_;
     QStringList failures_;
+    QStringList succeeded_;
     bool quiet_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include "base/line_file.h"
 #include "cli/cli_window.h"
 #include "cli/page_dump.h"
+#include "files/settings_file.h"
 #include "params/holiday_page.h"
 #include "params/pulse_limits_page.h"
 #include "params/report_page.h"
@@ -111,6 +112,29 @@ QStringList iniKeys(const QByteArray& bytes) {
     }
     return keys;
 }
+
+// A settings file holding exactly these keys: "section/key=value" each.
+void writeSettings(const QString& path, const QStringList& entries) {
+    IniFile ini(path);
+    for (const QString& entry : entries) {
+        const qsizetype slash = entry.indexOf(u'/');
+        const qsizetype eq = entry.indexOf(u'=');
+        ini.writeString(entry.left(slash), entry.mid(slash + 1, eq - slash - 1), entry.mid(eq + 1));
+    }
+}
+
+// The requests of a trace without the address and the CRC: command and data.
+QStringList requestBodies(const QString& tracePath) {
+    QStringList bodies;
+    for (const QString& frame : tracedRequests(tracePath))
+        bodies << frame.mid(12, frame.size() - 18);
+    return bodies;
+}
+
+const QString PulseLimits = QStringLiteral("Импульсный выход и лимиты");
+const QString MainValues = QStringLiteral("Циклическая индикация параметры");
+const QString DisplayTimes = QStringLiteral("Циклическая индикация время индикации");
+const QString TariffControl = QStringLiteral("Управление тарифами");
 
 } // namespace
 
@@ -319,8 +343,13 @@ private slots:
             w.showPage(index);
             w.form->BitBtn2Click();
         }
-        const QStringList expected = w.takeRequests();
-        QVERIFY2(expected.size() >= 8, qPrintable(expected.join(u'\n')));
+        // Of what the window's page-wide writes send, the groups the file feeds: pulse-output
+        // function, power limit, main values, display times, number of tariffs.
+        QStringList expected;
+        for (const QString& frame : w.takeRequests())
+            if (QStringList{"07", "03", "09", "0d", "0a"}.contains(frame.mid(12, 2)))
+                expected << frame;
+        QCOMPARE(expected.size(), 5);
 
         const Result result = cli.run({"write-settings", settings, "--port", "virtual:1-3:instant",
                                        "--address", "1-3", "--trace", cli.path("trace.txt")});
@@ -341,14 +370,151 @@ private slots:
         }
     }
 
+    // Only what the file holds reaches the meter: the groups it does not feed keep their values
+    // in the meter, and the output names them.
+    void writeSettingsSendsOnlyTheGroupsOfTheFile_data() {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<int>("meterType");
+        QTest::addColumn<QStringList>("requests");
+        QTest::addColumn<QString>("completed");
+        QTest::addColumn<QString>("leftAlone");
+        QTest::newRow("tariff control only")
+            << QStringList{TariffControl + "/Количество тарифов=3"} << 513 << QStringList{"0a 03"}
+            << QString()
+            << "Функция выхода, Лимит мощности, Режим лимита мощности, Лимиты энергии, Режим "
+               "функционирования реле, Параметры (Тариф 1 … Дата), Время индикации, Параметры "
+               "(Т. распис. … Лим. эн.) и Задержка обновления, Индикация под батарейкой";
+        QTest::newRow("display groups in part")
+            << QStringList{MainValues + "/Тариф 3=1", MainValues + "/Дата=1",
+                           DisplayTimes + "/Текущий тариф=17"}
+            << 513 << QStringList{"09 84", "0d 00 11 00 00"}
+            << "«Параметры (Тариф 1 … Дата)»: Тариф 1 = 0, Тариф 2 = 0, Тариф 4 = 0, Сумма = 0, "
+               "Мощность = 0, Время = 0; «Время индикации»: Нетекущий тариф = 0, Мощность время "
+               "и дата = 0, После нажатия кнопки = 0"
+            << "Функция выхода, Лимит мощности, Режим лимита мощности, Лимиты энергии, Режим "
+               "функционирования реле, Параметры (Т. распис. … Лим. эн.) и Задержка обновления, "
+               "Индикация под батарейкой, Кол-во тарифов";
+        QTest::newRow("limits of a 512")
+            << QStringList{PulseLimits + "/Лимит энергии за месяц=0150",
+                           PulseLimits + "/Функция выхода=1"}
+            << 512 << QStringList{"07 01", "04 01 50"} << QString()
+            << "Лимит мощности, Режим лимита мощности, Параметры (Тариф 1 … Дата), Время "
+               "индикации, Параметры (Т. распис. … Лим. эн.) и Задержка обновления, Кол-во "
+               "тарифов";
+    }
+    void writeSettingsSendsOnlyTheGroupsOfTheFile() {
+        QFETCH(QStringList, entries);
+        QFETCH(int, meterType);
+        QFETCH(QStringList, requests);
+        QFETCH(QString, completed);
+        QFETCH(QString, leftAlone);
+        Cli cli;
+        const QString settings = cli.path(QStringLiteral("settings.txt"));
+        writeSettings(settings, entries);
+        const Result result =
+            cli.run({"write-settings", settings, "--port", "virtual:7:instant", "--address", "7",
+                     "--meter-type", QString::number(meterType), "--trace", cli.path("trace.txt")});
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(requestBodies(cli.path("trace.txt")), requests);
+        QStringList expectedErr;
+        if (!completed.isEmpty())
+            expectedErr << QStringLiteral("адрес 7: в файле не все значения группы, записано как "
+                                          "после «Загрузка из файла»: ") +
+                               completed;
+        expectedErr << QStringLiteral("адрес 7: не записано, этого нет в файле: ") + leftAlone;
+        QCOMPARE(result.err.split(u'\n', Qt::SkipEmptyParts), expectedErr);
+    }
+
+    // A file that is no file of the command's kind is refused before the line is opened: for a
+    // fleet with a file per meter, a bad file of the second meter keeps the first one unwritten.
+    void refusedFilesLeaveTheLineAlone_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        const QStringList refused[] = {
+            {"write-settings", "garbage.bin"}, {"write-settings", "TarRas.txt"},
+            {"write-settings", "Prazdn.txt"},  {"write-schedule", "garbage.bin"},
+            {"write-schedule", "Prazdn.txt"},  {"write-schedule", "Nastr.txt"},
+            {"write-holidays", "garbage.bin"}, {"write-holidays", "TarRas.txt"},
+            {"write-holidays", "Nastr.txt"},
+        };
+        for (const QStringList& row : refused)
+            QTest::newRow(qPrintable(row.join(u' '))) << row[0] << row[1] << row[1];
+        QTest::newRow("second meter's file") << "write-schedule"
+                                             << "s{address}.txt"
+                                             << "s2.txt";
+        QTest::newRow("settings of a group the meter type lacks") << "write-settings"
+                                                                  << "limit512.txt"
+                                                                  << "нет значений ни одной группы";
+    }
+    void refusedFilesLeaveTheLineAlone() {
+        QFETCH(QString, command);
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        Cli cli;
+        QByteArray garbage;
+        for (int i = 0; i < 600; ++i)
+            garbage.append(char((i * 37 + 11) % 256));
+        QFile binary(cli.path("garbage.bin"));
+        QVERIFY(binary.open(QIODevice::WriteOnly) && binary.write(garbage) == garbage.size());
+        binary.close();
+        saveLines(cli.path("TarRas.txt"), ScheduleModel::defaultLines());
+        saveLines(cli.path("Prazdn.txt"), HolidayList::defaultEntries());
+        SettingsFile(cli.path("Nastr.txt")).createIfMissing();
+        writeSettings(cli.path("limit512.txt"), {PulseLimits + "/Лимит энергии за месяц=0150"});
+        saveLines(cli.path("s1.txt"), ScheduleModel::defaultLines());
+        QVERIFY(binary.copy(cli.path("s2.txt")));
+
+        const QString trace = cli.path(QStringLiteral("trace.txt"));
+        const Result result = cli.run({command, cli.path(file), "--port", "virtual:1,2:instant",
+                                       "--address", "1,2", "--trace", trace});
+        QCOMPARE(result.exitCode, 2);
+        QCOMPARE(result.out, QString());
+        QVERIFY2(result.err.startsWith(QStringLiteral("orvital-cli: ") + command + u':'),
+                 qPrintable(result.err));
+        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+        QVERIFY(!QFileInfo::exists(trace));
+    }
+
+    // Address 0 reaches every meter on a shared line: a write goes there only when asked for.
+    void writesNeedAnExplicitAddress_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("set-time") << QStringList{"set-time"};
+        QTest::newRow("write-settings") << QStringList{"write-settings", "FOLDER/Nastr.txt"};
+        QTest::newRow("write-schedule") << QStringList{"write-schedule", "FOLDER/TarRas.txt"};
+        QTest::newRow("write-holidays") << QStringList{"write-holidays", "FOLDER/Prazdn.txt"};
+    }
+    void writesNeedAnExplicitAddress() {
+        QFETCH(QStringList, arguments);
+        Cli cli;
+        saveLines(cli.path("TarRas.txt"), ScheduleModel::defaultLines());
+        saveLines(cli.path("Prazdn.txt"), HolidayList::defaultEntries());
+        SettingsFile(cli.path("Nastr.txt")).createIfMissing();
+        arguments.replaceInStrings(QStringLiteral("FOLDER"), cli.folder());
+        const QString trace = cli.path(QStringLiteral("trace.txt"));
+        const Result refused =
+            cli.run(arguments + QStringList{"--port", Instant, "--trace", trace});
+        QCOMPARE(refused.exitCode, 2);
+        QVERIFY2(refused.err.startsWith(QStringLiteral("orvital-cli: ") + arguments.first() +
+                                        QStringLiteral(": не указан --address")),
+                 qPrintable(refused.err));
+        QVERIFY(refused.err.contains(QStringLiteral("--address 0")));
+        QVERIFY(!QFileInfo::exists(trace));
+        // Named, address 0 is taken as meant.
+        const Result meant =
+            cli.run(arguments + QStringList{"--port", Instant, "--address", "0", "--trace", trace});
+        QCOMPARE(meant.exitCode, 0);
+        QVERIFY(!tracedRequests(trace).isEmpty());
+    }
+
     void scheduleAndHolidayFilesGoIntoTheMeter_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<int>("pageIndex");
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<int>("frames");
         QStringList schedule = ScheduleModel::defaultLines();
-        schedule[0] = QStringLiteral("00:00 2 07:00 1 23:00 2");
-        schedule[9 * 5 + 3] = QStringLiteral("06:30 3 21:15 4");
+        schedule[1] = QStringLiteral("Вс 00:00 2 07:00 1 23:00 2");
+        schedule[9 * 5 + 3] = QStringLiteral("Вт 06:30 3 21:15 4");
         QTest::newRow("schedule") << "write-schedule" << 4 << schedule << 12 * 8;
         QStringList holidays = HolidayList::defaultEntries();
         holidays[2] = QStringLiteral("15.06");
@@ -381,8 +547,8 @@ private slots:
         const QStringList expected = w.takeRequests();
         QCOMPARE(expected.size(), frames);
 
-        const Result result =
-            cli.run({command, file, "--port", Instant, "--trace", cli.path("trace.txt")});
+        const Result result = cli.run(
+            {command, file, "--port", Instant, "--address", "0", "--trace", cli.path("trace.txt")});
         QCOMPARE(result.exitCode, 0);
         QCOMPARE(tracedRequests(cli.path("trace.txt")), expected);
     }
@@ -390,8 +556,8 @@ private slots:
     void setTimeWritesThePcClock() {
         Cli cli;
         const QDateTime before = QDateTime::currentDateTime();
-        const Result result =
-            cli.run({"set-time", "--port", Instant, "--trace", cli.path("trace.txt")});
+        const Result result = cli.run(
+            {"set-time", "--port", Instant, "--address", "0", "--trace", cli.path("trace.txt")});
         const QDateTime after = QDateTime::currentDateTime();
         QCOMPARE(result.exitCode, 0);
         const QStringList sent = tracedRequests(cli.path("trace.txt"));
@@ -429,6 +595,35 @@ private slots:
         QVERIFY(err.contains(QStringLiteral("Счётчиков: 3, успешно: 2, с ошибками: 1")));
     }
 
+    // A meter that never answers: nothing of what the pages hold after start-up (the PC clock,
+    // "Нет", the typed address) is printed as read, in the JSON and the text alike.
+    void silentMeterShowsNoValues() {
+        Cli cli;
+        const QStringList read = {"read",
+                                  "time",
+                                  "address",
+                                  "limits",
+                                  "schedule",
+                                  "--port",
+                                  "virtual:1,2:silent=2:instant",
+                                  "--address",
+                                  "2"};
+        const Result json = cli.run(read + QStringList{"--json"});
+        QCOMPARE(json.exitCode, 1);
+        const QStringList lines = json.out.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 4);
+        for (const QString& line : lines) {
+            const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+            QCOMPARE(object["ok"].toBool(true), false);
+            QVERIFY(!object["failures"].toArray().isEmpty());
+            QCOMPARE(object["values"].toObject(), QJsonObject());
+        }
+        const Result text = cli.run(read);
+        QCOMPARE(text.out.split(u'\n', Qt::SkipEmptyParts),
+                 QStringList({"[2] Время", "[2] Доступ", "[2] Импульсный выход и лимиты",
+                              "[2] Тарифное расписание"}));
+    }
+
     void fileNamesPerMeter() {
         Cli cli;
         const Result result =
@@ -447,7 +642,8 @@ private slots:
         QTest::newRow("bad address list")
             << QStringList{"read", "time", "--address", "1-x"} << "неверный список адресов";
         QTest::newRow("missing file")
-            << QStringList{"write-settings", "/nonexistent/Nastr.txt"} << "нет файла";
+            << QStringList{"write-settings", "/nonexistent/Nastr.txt", "--address", "1"}
+            << "нет файла";
         QTest::newRow("missing file of one meter")
             << QStringList{"write-holidays", "FOLDER/h{address}.txt", "--address", "1,2"}
             << "h2.txt";
