@@ -17,17 +17,21 @@ void RoutingPort::close() {
     active_->close();
 }
 
-void RoutingPort::openActive() {
+template <class Call> auto RoutingPort::advised(Call call) -> decltype(call()) {
     try {
-        active_->open(name_);
+        return call();
     } catch (const SerialError& e) {
-        if (active_ != &device_ || !isPermissionRefusal(e.code()))
+        if (active_ != &device_)
             throw;
-        const QString advice = permissionAdvice(devicePathOf(name_.trimmed()));
+        const QString advice = portAdvice(portTrouble(e), devicePathOf(name_.trimmed()));
         if (advice.isEmpty())
             throw;
         throw AdvisedSerialError(e, advice);
     }
+}
+
+void RoutingPort::openActive() {
+    advised([this] { active_->open(name_); });
 }
 
 void RoutingPort::reopenLostDevice() {
@@ -45,7 +49,19 @@ void RoutingPort::reopenLostDevice() {
 
 int RoutingPort::write(const std::uint8_t* data, int n) {
     reopenLostDevice();
-    return active_->write(data, n);
+    return advised([&] { return active_->write(data, n); });
+}
+
+int RoutingPort::read(std::uint8_t* buffer, int n) {
+    return advised([&] { return active_->read(buffer, n); });
+}
+
+int RoutingPort::inputCount() {
+    return advised([this] { return active_->inputCount(); });
+}
+
+void RoutingPort::setDtr(bool on) {
+    advised([&] { active_->setDtr(on); });
 }
 
 } // namespace orvital

@@ -7,8 +7,9 @@
 namespace orvital {
 
 // The program's one serial port: the name "virtual" opens the built-in virtual meter, every
-// other name a real device. A device refused for lack of permission is reported with how to get
-// access; a device that went away is opened again by the first exchange after it is back.
+// other name a real device. An error of the device's serial layer is reported with one line on
+// what to check (no such port, busy, no rights, adapter pulled, no port open); a device that
+// went away is opened again by the first exchange after it is back.
 class RoutingPort final : public SerialPort {
 public:
     static constexpr const char* VirtualName = "virtual";
@@ -24,13 +25,13 @@ public:
         virtual_.setBaudRate(baud);
     }
     int write(const std::uint8_t* data, int n) override;
-    int read(std::uint8_t* buffer, int n) override { return active_->read(buffer, n); }
-    int inputCount() override { return active_->inputCount(); }
+    int read(std::uint8_t* buffer, int n) override;
+    int inputCount() override;
     int outputCount() override { return active_->outputCount(); }
     int drainOutput(int timeoutMs) override { return active_->drainOutput(timeoutMs); }
     void purgeInput() override { active_->purgeInput(); }
     void purgeOutput() override { active_->purgeOutput(); }
-    void setDtr(bool on) override { active_->setDtr(on); }
+    void setDtr(bool on) override;
     void setEventCharHandler(std::function<void()> handler) override {
         device_.setEventCharHandler(handler);
         virtual_.setEventCharHandler(std::move(handler));
@@ -39,6 +40,9 @@ public:
 
 private:
     void openActive();
+    // Runs a call of the active port; a serial-layer error of the device comes out with the
+    // advice for it. The virtual meter's errors pass as they are.
+    template <class Call> auto advised(Call call) -> decltype(call());
     // One try to open again the device that went away, at the start of an exchange; while it is
     // still away the exchange fails with the serial layer's error and the next one tries again.
     void reopenLostDevice();

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <climits>
 
 #ifdef Q_OS_UNIX
 #include <grp.h>
@@ -57,6 +58,85 @@ QString permissionAdvice(const QString& devicePath) {
     Q_UNUSED(devicePath);
     return {};
 #endif
+}
+
+namespace {
+
+constexpr int AnyCode = INT_MIN;
+
+struct TroubleRow {
+    const char* text;
+    int code; // errno, or Qt's QSerialPort::SerialPortError where the layer gives that
+    PortTrouble trouble;
+};
+
+// The serial layer's errors by what the operator can check. The first row that fits counts.
+constexpr TroubleRow Troubles[] = {
+#ifdef Q_OS_UNIX
+    {SerialText::Access, ENOENT, PortTrouble::Missing},
+    {SerialText::Access, ENODEV, PortTrouble::Missing},
+    {SerialText::Access, ENXIO, PortTrouble::Missing},
+    // A standard port name without a UART behind it (/dev/ttyS1 on most PCs).
+    {SerialText::Access, EIO, PortTrouble::Missing},
+    {SerialText::Access, EBUSY, PortTrouble::Busy},
+    {SerialText::Access, EAGAIN, PortTrouble::Busy},
+    {SerialText::Access, EACCES, PortTrouble::NoRights},
+    {SerialText::Access, EPERM, PortTrouble::NoRights},
+#else
+    {SerialText::Access, 2, PortTrouble::Missing}, // ERROR_FILE_NOT_FOUND
+    {SerialText::Access, 5, PortTrouble::Busy},    // ERROR_ACCESS_DENIED: opened elsewhere
+#endif
+    {SerialText::Read, AnyCode, PortTrouble::Pulled},
+    {SerialText::Write, AnyCode, PortTrouble::Pulled},
+    {SerialText::NotOpen, AnyCode, PortTrouble::NotOpen},
+    {SerialText::Handle, AnyCode, PortTrouble::NotSerial},
+};
+
+} // namespace
+
+PortTrouble portTrouble(const SerialError& error) {
+    // The message is "[<device>: ]<text> (Error: <code>) ".
+    QString message = error.message();
+    const QString suffix = QStringLiteral(" (Error: %1) ").arg(error.code());
+    if (!message.endsWith(suffix))
+        return PortTrouble::Unknown;
+    message.chop(suffix.size());
+    for (const TroubleRow& row : Troubles) {
+        const QString text = QLatin1String(row.text);
+        if ((message == text || message.endsWith(QStringLiteral(": ") + text)) &&
+            (row.code == AnyCode || row.code == error.code()))
+            return row.trouble;
+    }
+    return PortTrouble::Unknown;
+}
+
+QString portAdvice(PortTrouble trouble, const QString& devicePath) {
+    switch (trouble) {
+    case PortTrouble::Missing:
+        return QStringLiteral("Порт %1 не найден: проверьте, что адаптер подключён, и выберите "
+                              "на странице «Связь» порт из списка.")
+            .arg(devicePath);
+    case PortTrouble::Busy:
+        return QStringLiteral("Порт %1 занят другой программой: закройте её или выберите на "
+                              "странице «Связь» другой порт.")
+            .arg(devicePath);
+    case PortTrouble::NoRights:
+        return permissionAdvice(devicePath);
+    case PortTrouble::Pulled:
+        return QStringLiteral("Связь через порт %1 прервана: проверьте, что адаптер подключён; "
+                              "вставленный снова, он откроется при следующем обмене.")
+            .arg(devicePath);
+    case PortTrouble::NotOpen:
+        return QStringLiteral(
+            "Порт не открыт: выберите на странице «Связь» порт, который открывается.");
+    case PortTrouble::NotSerial:
+        return QStringLiteral("%1 — не последовательный порт: выберите на странице «Связь» "
+                              "порт из списка.")
+            .arg(devicePath);
+    case PortTrouble::Unknown:
+        break;
+    }
+    return {};
 }
 
 } // namespace orvital

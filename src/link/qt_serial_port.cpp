@@ -22,13 +22,13 @@ namespace orvital {
 
 namespace {
 
-const QString AccessErrorText = QStringLiteral("Error accessing specified device");
-const QString HandleErrorText = QStringLiteral("Invalid device handle, access denied");
-const QString WriteErrorText = QStringLiteral("Write error");
-const QString ReadErrorText = QStringLiteral("Read error");
-const QString NotOpenText = QStringLiteral("Port not open, unable to complete operation");
-const QString DcbErrorText = QStringLiteral("Error updating DataControlBlock");
-const QString BuffersErrorText = QStringLiteral("Error initializing Read/Write Buffers");
+const QString AccessErrorText = QLatin1String(SerialText::Access);
+const QString HandleErrorText = QLatin1String(SerialText::Handle);
+const QString WriteErrorText = QLatin1String(SerialText::Write);
+const QString ReadErrorText = QLatin1String(SerialText::Read);
+const QString NotOpenText = QLatin1String(SerialText::NotOpen);
+const QString DcbErrorText = QLatin1String(SerialText::Dcb);
+const QString BuffersErrorText = QLatin1String(SerialText::Buffers);
 
 constexpr char EventChar = 0x00;
 
@@ -81,7 +81,12 @@ void QtSerialPort::open(const QString& deviceName) {
     port_.setPortName(devicePathOf(deviceName));
     errno = 0;
     if (!port_.open(QIODevice::ReadWrite)) {
-        const int code = errno != 0 ? errno : int(port_.error());
+        int code = errno != 0 ? errno : int(port_.error());
+        // Qt refuses a device another program has locked with a permission error and whatever
+        // errno its lock file left (ENOENT, which would read as "no such device"); the device is
+        // there and ours to open, so it is busy.
+        if (port_.error() == QSerialPort::PermissionError && code != EACCES && code != EPERM)
+            code = EBUSY;
         fail(AccessErrorText, code);
     }
     const bool configured = port_.setBaudRate(baud_) && port_.setDataBits(QSerialPort::Data8) &&

@@ -233,17 +233,37 @@ void ConnectionPage::applySelectedSpeed() {
 void ConnectionPage::openSelectedPort() {
     ComboBox3->setToolTip(ComboBox3->currentText()); // start-up sets the text without signals
     applySelectedSpeed();
-    ctx_.link.port().open(ComboBox3->currentText());
+    openPort();
     pulseDtr();
+}
+
+void ConnectionPage::openPort() {
+    const QString name = ComboBox3->currentText();
+    try {
+        ctx_.link.port().open(name);
+    } catch (...) {
+        // The box says why; the status bar keeps saying it once the box is gone.
+        ctx_.link.setStatus(portNotOpenText(name));
+        throw;
+    }
+}
+
+QString ConnectionPage::portNotOpenText(const QString& name) {
+    return name.trimmed().isEmpty() ? QStringLiteral("Порт не открыт")
+                                    : QStringLiteral("Порт не открыт: ") + name.trimmed();
 }
 
 void ConnectionPage::ComboBox3Change() {
     auto& port = ctx_.link.port();
     port.close();
-    port.open(ComboBox3->currentText());
+    openPort();
     pulseDtr();
-    if (!port.isOpen())
+    if (!port.isOpen()) {
+        ctx_.link.setStatus(portNotOpenText(ComboBox3->currentText()));
         ctx_.dialogs.showWarning(QStringLiteral("Порт не существует или занят!"));
+        return;
+    }
+    ctx_.link.setStatus(QStringLiteral("Порт открыт: ") + ComboBox3->currentText().trimmed());
 }
 
 void ConnectionPage::ComboBox4Change() {

@@ -72,7 +72,10 @@ public:
     void ComboBox4Change();
 
     // Opens the port named by the selector at the selected speed and pulses DTR (start-up).
+    // A port that does not open leaves its name in the status bar as well as in the error box.
     void openSelectedPort();
+    // "Порт не открыт: /dev/ttyS1"
+    static QString portNotOpenText(const QString& name);
 
     // The port list asks these for the ports present (the system's own unless a test says
     // otherwise). Not owned; nullptr lists none.
@@ -97,6 +100,7 @@ signals:
 
 private:
     void applySelectedSpeed();
+    void openPort();
     void pulseDtr();
     void portNameEntered();
 

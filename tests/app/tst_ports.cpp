@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <grp.h>
@@ -35,7 +36,11 @@ namespace {
 struct FakeDevice final : SerialPort {
     bool present = true;
     int refuseWith = 0; // errno the next opens fail with; 0: open normally
+    QString refusal = QStringLiteral("Error accessing specified device"); // their text
     bool failNextWrite = false;
+    // The serial layer's error every write, or every look at the input, raises from now on.
+    std::optional<SerialError> writeFails;
+    std::optional<SerialError> inputFails;
     QStringList opened;
     int writes = 0;
     bool open_ = false;
@@ -54,8 +59,7 @@ struct FakeDevice final : SerialPort {
         close();
         opened << name;
         if (refuseWith != 0)
-            throw SerialError(name + QStringLiteral(": Error accessing specified device"),
-                              refuseWith);
+            throw SerialError(name + QStringLiteral(": ") + refusal, refuseWith);
         if (!present)
             throw SerialError(name + QStringLiteral(": Error accessing specified device"), 2);
         open_ = true;
@@ -67,6 +71,8 @@ struct FakeDevice final : SerialPort {
     bool isOpen() const override { return open_; }
     void setBaudRate(int) override {}
     int write(const std::uint8_t*, int n) override {
+        if (writeFails)
+            throw *writeFails;
         if (!open_)
             throw SerialError(QStringLiteral("Port not open, unable to complete operation"), -1);
         if (failNextWrite) {
@@ -79,7 +85,11 @@ struct FakeDevice final : SerialPort {
         return n;
     }
     int read(std::uint8_t*, int) override { return 0; }
-    int inputCount() override { return open_ ? 0 : -1; }
+    int inputCount() override {
+        if (inputFails)
+            throw *inputFails;
+        return open_ ? 0 : -1;
+    }
     int outputCount() override { return open_ ? 0 : -1; }
     int drainOutput(int) override { return 0; }
     void purgeInput() override {}
@@ -99,6 +109,17 @@ QString errorOf(const std::function<void()>& action) {
         return e.message();
     }
     return {};
+}
+
+// The serial layer's own text: the first line of a box.
+QString firstLine(const QString& text) {
+    return text.section(u'\n', 0, 0);
+}
+QStringList firstLines(const QStringList& texts) {
+    QStringList out;
+    for (const QString& text : texts)
+        out << firstLine(text);
+    return out;
 }
 
 const std::uint8_t Frame[7] = {0, 0, 0, 0, 0x21, 0x12, 0x34};
@@ -197,7 +218,9 @@ struct AdapterWindow {
     FakeDevice virtualMeter;
     RoutingPort port{adapter, virtualMeter};
 
-    AdapterWindow() {
+    explicit AdapterWindow(bool plugged = true) {
+        if (!plugged)
+            adapter.pull(Found::AtOnce);
         w.form = std::make_unique<TMainForm>(AppContext{w.folder.path(), w.configFolder(), port,
                                                         w.clock, w.dialogs, MeterAdapter::Name,
                                                         w.oldConfigFolder});
@@ -261,8 +284,6 @@ private slots:
         QTest::addColumn<bool>("advised");
         QTest::newRow("refused, owner known") << "file" << int(EACCES) << true;
         QTest::newRow("refused, device not found") << "/nonexistent/ttyUSB9" << int(EACCES) << true;
-        QTest::newRow("not there: no advice") << "/dev/ttyUSB9" << 2 << false;
-        QTest::newRow("busy: no advice") << "file" << int(EBUSY) << false;
     }
     void permissionRefusalTellsHowToGetAccess() {
 #ifndef Q_OS_UNIX
@@ -294,10 +315,114 @@ private slots:
         QVERIFY2(message.startsWith(layer), qPrintable(message));
         QCOMPARE(message.contains(QStringLiteral("«%1»").arg(expectedGroup)), advised);
         QCOMPARE(message.contains(QStringLiteral("войдите в систему заново")), advised);
-        if (!advised)
-            QCOMPARE(message, layer);
         QVERIFY(!port.isOpen());
 #endif
+    }
+
+    // Every error of the device's serial layer: its own text first, then one line on what to
+    // check. An error with nothing to check passes as it is.
+    void serialErrorsSayWhatToCheck_data() {
+        QTest::addColumn<QString>("where"); // "open", "write" or "input"
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("advice"); // empty: none
+        const QString access = QStringLiteral("Error accessing specified device");
+        const QString missing =
+            QStringLiteral("Порт /dev/ttyS1 не найден: проверьте, что адаптер подключён, и "
+                           "выберите на странице «Связь» порт из списка.");
+        const QString busy = QStringLiteral("Порт /dev/ttyS1 занят другой программой: закройте её "
+                                            "или выберите на странице «Связь» другой порт.");
+        const QString pulled =
+            QStringLiteral("Связь через порт /dev/ttyS1 прервана: проверьте, что адаптер "
+                           "подключён; вставленный снова, он откроется при следующем обмене.");
+        QTest::newRow("no such device") << "open" << access << int(ENOENT) << missing;
+        QTest::newRow("no UART behind the name") << "open" << access << int(EIO) << missing;
+        QTest::newRow("held by another program") << "open" << access << int(EBUSY) << busy;
+        QTest::newRow("no rights")
+            << "open" << access << int(EACCES) << permissionAdvice(QStringLiteral("/dev/ttyS1"));
+        QTest::newRow("not a device")
+            << "open" << QStringLiteral("Invalid device handle, access denied") << -1
+            << QStringLiteral("/dev/ttyS1 — не последовательный порт: выберите на странице "
+                              "«Связь» порт из списка.");
+        QTest::newRow("line settings refused")
+            << "open" << QStringLiteral("Error updating DataControlBlock") << 22 << QString();
+        QTest::newRow("no port open")
+            << "write" << QStringLiteral("Port not open, unable to complete operation") << -1
+            << QStringLiteral("Порт не открыт: выберите на странице «Связь» порт, который "
+                              "открывается.");
+        QTest::newRow("adapter pulled at the write")
+            << "write" << QStringLiteral("Write error") << 9 << pulled;
+        QTest::newRow("adapter stalled")
+            << "write" << QStringLiteral("Write error") << -1 << pulled;
+        QTest::newRow("adapter pulled awaiting the reply")
+            << "input" << QStringLiteral("Read error") << int(EIO) << pulled;
+    }
+    void serialErrorsSayWhatToCheck() {
+        QFETCH(QString, where);
+        QFETCH(QString, text);
+        QFETCH(int, code);
+        QFETCH(QString, advice);
+        const QString name = QStringLiteral("/dev/ttyS1");
+        const SerialError layer(name + QStringLiteral(": ") + text, code);
+        FakeDevice device;
+        FakeDevice meter;
+        RoutingPort port(device, meter);
+        QString message;
+        if (where == "open") {
+            device.refuseWith = code;
+            device.refusal = text;
+            message = errorOf([&] { port.open(name); });
+        } else {
+            port.open(name);
+            (where == "write" ? device.writeFails : device.inputFails) = layer;
+            message = errorOf([&] {
+                if (where == "write")
+                    port.write(Frame, 7);
+                else
+                    port.inputCount();
+            });
+        }
+        QCOMPARE(message, advice.isEmpty() ? layer.message()
+                                           : layer.message() + QStringLiteral("\n\n") + advice);
+
+        // The virtual meter's errors are never advised.
+        FakeDevice none;
+        FakeDevice virtualMeter;
+        virtualMeter.writeFails = SerialError(text, code);
+        RoutingPort demo(none, virtualMeter);
+        demo.open(QStringLiteral("virtual"));
+        QCOMPARE(errorOf([&] { demo.write(Frame, 7); }), SerialError(text, code).message());
+    }
+
+    // A port that does not open, at start-up or when chosen on "Связь", says so in the status
+    // bar too, with its name; one that opens when chosen says that instead.
+    void failedOpenShowsInTheStatusBar() {
+        test::Window w;
+        auto& form = w.start(QString()); // the saved port, /dev/ttyS1: no device here
+        QCOMPARE(w.errors().size(), 1);
+        QCOMPARE(w.status(), QStringLiteral("Порт не открыт: ") + portNames().at(1));
+        QComboBox* selector = form.TabSheet7->ComboBox3;
+        selector->setEditText(QStringLiteral("virtual"));
+        selector->lineEdit()->setModified(true);
+        emit selector->lineEdit()->editingFinished();
+        QVERIFY(w.port.isOpen());
+        QCOMPARE(w.status(), QStringLiteral("Порт открыт: virtual"));
+        selector->setCurrentIndex(4);
+        QCOMPARE(w.errors().size(), 2);
+        QVERIFY(!w.port.isOpen());
+        QCOMPARE(w.status(), QStringLiteral("Порт не открыт: ") + portNames().at(4));
+    }
+
+    // In the window the box of a pulled adapter at start-up carries the advice.
+    void startUpBoxCarriesTheAdvice() {
+        AdapterWindow a(false);
+        QCOMPARE(
+            a.w.errors(),
+            QStringList(
+                {MeterAdapter::Name +
+                 QStringLiteral(": Error accessing specified device (Error: %1) ").arg(ENOENT) +
+                 QStringLiteral("\n\n") + portAdvice(PortTrouble::Missing, MeterAdapter::Name)}));
+        QCOMPARE(a.w.status(), QStringLiteral("Порт не открыт: ") + MeterAdapter::Name);
     }
 
     // The virtual meter is never refused for permission; its errors pass as they are.
@@ -345,7 +470,7 @@ private slots:
         QStringList seen;
         for (int i = 0; i < exchangesWhileAway; ++i)
             seen << errorOf([&] { port.write(Frame, 7); });
-        QCOMPARE(seen, errors);
+        QCOMPARE(firstLines(seen), errors);
         QVERIFY(!port.isOpen());
 
         device.present = true;
@@ -422,8 +547,12 @@ private slots:
             w.writeFile(OutputName, older);
         w.meter.clearRequests();
         // The first update is the box's opening; one follows every exchange.
+        // Pulled before the first exchange: before the operation starts, as the box may only
+        // come up once the first request is out.
+        if (pulledAfter == 0)
+            a.adapter.pull(Found(found));
         w.dialogs.onProgressUpdate = [&](int updates) {
-            if (updates == pulledAfter + 1)
+            if (pulledAfter > 0 && updates == pulledAfter + 1)
                 a.adapter.pull(Found(found));
         };
         runOperation(a, op);
@@ -435,11 +564,11 @@ private slots:
             QStringLiteral(": Write error (Error: %1) ").arg(EIO),
             QStringLiteral(": Read error (Error: %1) ").arg(EIO),
         };
-        QCOMPARE(w.errors(), QStringList({MeterAdapter::Name + errors[found]}));
+        QCOMPARE(firstLines(w.errors()), QStringList({MeterAdapter::Name + errors[found]}));
         QCOMPARE(int(w.dialogs.boxes.size()), 1);
         QCOMPARE(int(w.meter.requests().size()), pulledAfter);
-        QCOMPARE(int(w.dialogs.progressLogs.size()), 1);
-        QVERIFY(!w.dialogs.progressLogs[0].open);
+        QVERIFY(w.dialogs.progressLogs.size() <= 1);
+        QVERIFY(w.dialogs.progressLogs.empty() || !w.dialogs.progressLogs[0].open);
         QVERIFY(!w.form->operationRunning());
         if (op == LongOperation::Report)
             QCOMPARE(w.readFile(OutputName), firstSections(wholeFile, sectionsKept));
@@ -484,7 +613,7 @@ private slots:
             port.close();
         }
         const int opens = int(device.opened.size());
-        QCOMPARE(errorOf([&] { port.write(Frame, 7); }),
+        QCOMPARE(firstLine(errorOf([&] { port.write(Frame, 7); })),
                  QStringLiteral("Port not open, unable to complete operation (Error: -1) "));
         QCOMPARE(device.opened.size(), opens);
     }

@@ -5,6 +5,7 @@
 #include "link/clock.h"
 #include "link/crc.h"
 #include "link/meter_link.h"
+#include "link/port_access.h"
 #include "link/qt_serial_port.h"
 #include "sim/virtual_meter.h"
 
@@ -110,7 +111,19 @@ QString errorOf(const std::function<void()>& action) {
     return {};
 }
 
+// What the operator is told to check for the serial layer's error of an action; -1: no error.
+int troubleOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const SerialError& e) {
+        return int(portTrouble(e));
+    }
+    return -1;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(PortTrouble)
 
 class TestQtSerialPort : public QObject {
     Q_OBJECT
@@ -271,6 +284,48 @@ private slots:
         port.purgeInput(); // nothing when not open
         port.purgeOutput();
         port.close();
+    }
+
+    // The errors the real layer raises are the ones the advice table knows, by text and code.
+    void layerErrorsTellTheTrouble_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<PortTrouble>("trouble");
+        QTest::newRow("no such device") << "missing" << PortTrouble::Missing;
+        QTest::newRow("held by another port") << "busy" << PortTrouble::Busy;
+        QTest::newRow("a regular file") << "file" << PortTrouble::NotSerial;
+        QTest::newRow("written while closed") << "closed" << PortTrouble::NotOpen;
+        QTest::newRow("line hung up") << "hung up" << PortTrouble::Pulled;
+    }
+    void layerErrorsTellTheTrouble() {
+        QFETCH(QString, how);
+        QFETCH(PortTrouble, trouble);
+        PtyMeter meter;
+        QtSerialPort port;
+        QtSerialPort other;
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        const std::uint8_t byte = 0;
+        int found = -1;
+        if (how == "missing") {
+            found = troubleOf([&] { port.open(QStringLiteral("/dev/no-such-port")); });
+        } else if (how == "busy") {
+            other.open(meter.slavePath());
+            found = troubleOf([&] { port.open(meter.slavePath()); });
+        } else if (how == "file") {
+            found = troubleOf([&] { port.open(file.fileName()); });
+        } else if (how == "closed") {
+            found = troubleOf([&] { port.write(&byte, 1); });
+        } else {
+            port.open(meter.slavePath());
+            meter.hangUp();
+            found = troubleOf([&] {
+                for (int i = 0; i < 100; ++i) {
+                    port.inputCount();
+                    QThread::msleep(10);
+                }
+            });
+        }
+        QCOMPARE(found, int(trouble));
     }
 
     void secondOpenOfABusyPortFails() {
