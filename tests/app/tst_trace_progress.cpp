@@ -434,9 +434,12 @@ private slots:
         QVERIFY(texts[0].endsWith(QStringLiteral("\nВыгрузка отменена: файл не изменён.")));
     }
 
-    // The box shows the operation, the request's record and the time left.
+    // The box shows the operation, the request's record and the time left. On a line whose bytes
+    // take their time the run keeps to its plan: the time left is the planned time of the
+    // records still to come.
     void progressOfTheJournalsRead() {
         Window w;
+        w.port.setOptions({.lineTiming = true});
         w.start();
         w.showPage(JournalsPage);
         w.form->BitBtn1->click();
