@@ -1,6 +1,7 @@
 #include "files/settings_file.h"
 
 #include "base/error.h"
+#include "base/file_check.h"
 #include "base/ini_file.h"
 #include "params/display_page.h"
 #include "params/pulse_limits_page.h"
@@ -186,12 +187,26 @@ void saveSettingsPage(MeterPage& page, Dialogs& dialogs, const QString& programF
 
 void loadSettingsPage(MeterPage& page, Dialogs& dialogs, const QString& programFolder) {
     const PageBinding& binding = requireBinding(page);
-    if (const auto path = dialogs.openFile(request(programFolder)))
+    if (const auto path = dialogs.openFile(request(programFolder))) {
+        // A file refused by its check changes no control.
+        checkSettingsFile(*path);
         binding.setValues(page, SettingsFile(*path).readPage(page.objectName()));
+    }
 }
 
 void checkSettingsFile(const QString& path) {
-    (void)path; // TODO(files helper): the checks
+    const TextToCheck checked = readTextToCheck(path, QStringLiteral("файлом настроек"));
+    // Lines that are no section, key or comment mean nothing to the reader, as an operator's
+    // note does; what makes a settings file is a key the program knows. A file that holds only
+    // some of them is one: the other keys read as their defaults.
+    const SettingsFile file(path);
+    for (const SettingsFile::Key& key : SettingsFile::Keys)
+        if (file.holds(key.section, key.key))
+            return;
+    refuseFile(checked,
+               QStringLiteral("В нём нет ни одного ключа файла настроек, например "
+                              "«%1» в разделе «%2».")
+                   .arg(text(SettingsFile::Keys[0].key), text(SettingsFile::Keys[0].section)));
 }
 
 } // namespace orvital

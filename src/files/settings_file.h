@@ -54,11 +54,16 @@ private:
 // "Сохранение в файл" and "Загрузка из файла" with a file of the operator's choice.
 void startUpSettingsPage(MeterPage& page, const QString& programFolder);
 void saveSettingsPage(MeterPage& page, Dialogs& dialogs, const QString& programFolder);
+// The load checks the chosen file first (checkSettingsFile); a refused file changes no control.
 void loadSettingsPage(MeterPage& page, Dialogs& dialogs, const QString& programFolder);
 
 // Before a file chosen by the operator is loaded into the settings pages (or written into a
-// meter from the command line): raises FileError naming the file and what is wrong when the file
-// is no settings file. Reads the file only.
+// meter from the command line): raises FileError when the file is no settings file, with the
+// message "Файл «<path>» не является файлом настроек." and, on a second line, what is wrong:
+// empty, too large, not text (file_check.h), or holding no key of the key table in its section.
+// A missing or unreadable file gives "Cannot open file <path>": there are no values to take.
+// Reads the file only. A file holding one key of the table, in that key's section, is a settings
+// file; the keys it lacks read as their defaults.
 void checkSettingsFile(const QString& path);
 
 } // namespace orvital

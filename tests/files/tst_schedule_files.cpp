@@ -449,9 +449,9 @@ void TstScheduleFiles::pastedLineBreaksKeepTheLines() {
     // The schedule's Monday, time of point 1, with Shift+Insert (Ctrl+V is the grid's own Paste).
     b.schedule.Edit10Click();
     editor = Bench::openEditor(b.scheduleGrid(), 1, 2);
-    clipboard->setText(QStringLiteral("ab\ncd"));
+    clipboard->setText(QStringLiteral("08:15\ncd"));
     QTest::keyClick(editor, Qt::Key_Insert, Qt::ShiftModifier);
-    QCOMPARE(b.scheduleGrid()->cell(1, 2), QStringLiteral("ab"));
+    QCOMPARE(b.scheduleGrid()->cell(1, 2), QStringLiteral("08:15"));
 
     const QString holidayFile = b.path("holidays.txt");
     const QString scheduleFile = b.path("schedule.txt");
@@ -464,9 +464,9 @@ void TstScheduleFiles::pastedLineBreaksKeepTheLines() {
     holidays.replace("12.12\r\n\r\n", "12.12\r\n23.02\r\n");
     QCOMPARE(fileBytes(holidayFile), holidays);
     QCOMPARE(fileBytes(holidayFile).count("\r\n"), 16);
-    // "ab" is no time: Monday's line ends before its first point.
+    // Monday's first point takes the first line of the paste, and the file no line more.
     QList<QByteArray> lines = defaultScheduleBytes().split('\n');
-    lines[2] = "\xCF\xED\r";
+    lines[2] = "\xCF\xED 08:15 1 22:00 2\r";
     QCOMPARE(fileBytes(scheduleFile), lines.join('\n'));
     QCOMPARE(fileBytes(scheduleFile).count("\r\n"), 108);
 }

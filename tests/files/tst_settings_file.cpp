@@ -217,11 +217,14 @@ private slots:
         loadSettingsPage(b.display, b.dialogs, b.folder());
         QCOMPARE(b.displayShown(), QStringLiteral("00000000 0 0 0 0"));
 
-        // A missing file is no error either.
+        // A missing file holds no values to load: it is refused, and the page keeps its own
+        // instead of taking every default.
         b.pulse.setFileValues({1, QStringLiteral("5"), QStringLiteral("6")});
-        b.dialogs.queueFileAnswer(b.path(QStringLiteral("missing.txt")));
-        loadSettingsPage(b.pulse, b.dialogs, b.folder());
-        QCOMPARE(b.pulseShown(), QStringLiteral("0 0000 0000"));
+        const QString missing = b.path(QStringLiteral("missing.txt"));
+        b.dialogs.queueFileAnswer(missing);
+        QCOMPARE(test::fileErrorOf([&] { loadSettingsPage(b.pulse, b.dialogs, b.folder()); }),
+                 QStringLiteral("Cannot open file ") + missing);
+        QCOMPARE(b.pulseShown(), QStringLiteral("1 5 6"));
     }
 
     void cancelledDialogsChangeNothing() {
