@@ -86,8 +86,8 @@ QString timeText(int hours, int minutes) {
 }
 
 // The time text a model slot gets: a valid time in its five-character form; another text of five
-// characters as typed (the slot layout holds); nothing for any other text, whose length would
-// shift the slots after it.
+// characters as typed (the slot layout holds); nothing for any other text, which no write reads
+// as a time either.
 std::optional<QString> slotTime(const QString& text) {
     if (const auto time = timeOfDay(text))
         return timeText(time->hours, time->minutes);
@@ -96,15 +96,16 @@ std::optional<QString> slotTime(const QString& text) {
     return std::nullopt;
 }
 
-// Inserts at a 0-based position; a position past the end appends.
-void insertAt(QString& line, qsizetype position, const QString& text) {
-    line.insert(std::min(position, line.size()), text);
-}
-
 // The tariff cell as a number: decimal digits with an optional sign, blanks around them allowed.
 // Any other text is no number (the tariff then counts as 1). A number is range-checked whatever
 // its length: "99999999999" is far outside a byte, not a text that fails to convert.
-std::optional<int> tariffNumber(const QString& text) {
+// The number and whether it fits a byte; no number: nullopt.
+struct TariffValue {
+    int number;
+    bool fitsByte;
+};
+
+std::optional<TariffValue> tariffValue(const QString& text) {
     static const QRegularExpression pattern(QStringLiteral("^([+-]?)0*([0-9]+)$"));
     const QRegularExpressionMatch match = pattern.match(text.trimmed());
     if (!match.hasMatch())
@@ -112,12 +113,37 @@ std::optional<int> tariffNumber(const QString& text) {
     const QString digits = match.captured(2);
     // Past three significant digits no number fits a byte, and toInt() would give up on it.
     if (digits.size() > 3)
-        throw rangeCheckError();
+        return TariffValue{0, false};
     const int magnitude = digits.toInt();
     const bool negative = match.captured(1) == QLatin1String("-");
-    if ((negative && magnitude != 0) || magnitude > LargestTariffByte)
+    return TariffValue{magnitude, !(negative && magnitude != 0) && magnitude <= LargestTariffByte};
+}
+
+std::optional<int> tariffNumber(const QString& text) {
+    const auto value = tariffValue(text);
+    if (!value)
+        return std::nullopt;
+    if (!value->fitsByte)
         throw rangeCheckError();
-    return magnitude;
+    return value->number;
+}
+
+// The tariff character a model slot gets, read as the write reads the cell: one character as
+// typed; a longer number as its digit; a longer text that is no number as "1", which is what the
+// write takes it for. Nothing for a number past one digit: the write sends the point inactive.
+std::optional<QChar> slotTariff(const QString& text) {
+    if (text.size() == 1)
+        return text[0];
+    const auto value = tariffValue(text);
+    if (!value)
+        return QLatin1Char('1');
+    if (!value->fitsByte || value->number > 9)
+        return std::nullopt;
+    return QChar(QLatin1Char('0' + value->number));
+}
+
+QString blankSlot() {
+    return QString(SlotLength, QLatin1Char(' '));
 }
 
 } // namespace
@@ -178,35 +204,54 @@ QString dayTypeAbbreviation(int dayType) {
 }
 
 DayCells cellsOfDayLine(const QString& line) {
+    // A blank half of a slot is a point the grid left empty.
+    const auto cellText = [](const QString& text) {
+        return text.trimmed().isEmpty() ? QString() : text;
+    };
     DayCells cells;
     for (int point = 0; point < ScheduleModel::Points; ++point) {
         const int slot = slotStart(point);
         if (line.size() < slot + SlotLength)
             continue;
-        cells[point] = {line.mid(slot + 1, TimeLength), line.mid(slot + 2 + TimeLength, 1)};
+        cells[point] = {cellText(line.mid(slot + 1, TimeLength)),
+                        cellText(line.mid(slot + 2 + TimeLength, 1))};
     }
     return cells;
 }
 
 QString dayLineWithCells(QString line, const DayCells& cells) {
+    // Every point keeps its own slot, so an empty point before others no longer takes them out of
+    // the model: an empty or "*" half is stored blank and read back as an empty cell, which the
+    // write sends as the grid did. The line ends after its last slot that holds anything.
+    QString kept = line.left(PrefixLength).leftJustified(PrefixLength, QLatin1Char(' '));
+    QString slotTexts;
     for (int point = 0; point < ScheduleModel::Points; ++point) {
-        const int slot = slotStart(point);
-        if (line.size() < slot + SlotLength)
-            line.append(QString(SlotLength, QLatin1Char(' ')));
         const PointCells& cell = cells[point];
+        QString slot = blankSlot();
         const std::optional<QString> time =
-            isEmptyCell(cell.time) ? std::nullopt : slotTime(cell.time);
-        // The first point that is not stored ends the line: the points after it would have no
-        // slot position of their own.
-        if (!time || isEmptyCell(cell.tariff) || cell.tariff.size() > 1) {
-            line.truncate(slot);
-            break;
+            isEmptyCell(cell.time) ? QString(TimeLength, QLatin1Char(' ')) : slotTime(cell.time);
+        const std::optional<QChar> tariff =
+            isEmptyCell(cell.tariff) ? QChar(QLatin1Char(' ')) : slotTariff(cell.tariff);
+        // A time that is none, or a tariff the meter has no place for, is an inactive point
+        // whatever the other cell says.
+        if (time && tariff) {
+            slot.replace(1, TimeLength, *time);
+            slot[2 + TimeLength] = *tariff;
         }
-        line.remove(slot, SlotLength);
-        insertAt(line, slot, QLatin1Char(' ') + *time);
-        insertAt(line, slot + 1 + TimeLength, QLatin1Char(' ') + cell.tariff);
+        slotTexts += slot;
     }
-    return line;
+    while (slotTexts.endsWith(blankSlot()))
+        slotTexts.chop(SlotLength);
+    return kept + slotTexts;
+}
+
+bool isScheduleTimeText(const QString& text) {
+    return isEmptyCell(text) || timeOfDay(text).has_value();
+}
+
+bool isScheduleTariffText(const QString& text) {
+    return isEmptyCell(text) ||
+           (text.size() == 1 && text[0] >= QLatin1Char('1') && text[0] <= QLatin1Char('4'));
 }
 
 std::uint8_t daySelector(int month, int dayType) {

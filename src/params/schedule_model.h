@@ -25,8 +25,10 @@ using DayBlock = std::array<std::uint8_t, 16>;
 // The tariff schedule of the whole year, TarRas: 108 text lines, 9 per month. Line 9m is the
 // title of month m (0 = January), lines 9m + 1 .. 9m + 8 are its day types Sunday..Saturday and
 // holiday. A day-type line is a two-character abbreviation followed by one 8-character slot
-// " hh:mm t" per active change point, without gaps, so the line's length tells how many points
-// are active. The schedule file holds these lines as they are.
+// " hh:mm t" per change point up to the last one that holds anything. A point the grid leaves
+// empty before later ones keeps its slot as blanks, so the points after it stay in the model and
+// in the schedule file (a reader that knows no blank slot takes it for an invalid time, which is
+// an inactive point too). The schedule file holds these lines as they are.
 //
 // A model shorter than 108 lines (a short file) reads as if the missing lines were empty; storing
 // a day type into a missing line grows the model up to it. No line ever holds a line break: a
@@ -62,8 +64,8 @@ public:
     // LoadTarRas for one day type: the cells of the points its line holds, empty cells for the
     // rest.
     DayCells dayCells(int month, int dayType) const;
-    // SaveTarRas for one day type: the points from the first one on, up to the first point that
-    // is inactive or cannot keep the slot layout, replace those of the line; the line ends there.
+    // SaveTarRas for one day type: every point goes into its own slot, an empty one included,
+    // and the line ends after its last slot that holds anything.
     void storeDayCells(int month, int dayType, const DayCells& cells);
 
     friend bool operator==(const ScheduleModel&, const ScheduleModel&) = default;
@@ -77,10 +79,22 @@ private:
 QString dayTypeAbbreviation(int dayType);
 
 // The cells of one day-type line (LoadTarRas): a point whose slot the line holds in full shows
-// the slot's time and tariff characters, every other point empty cells.
+// the slot's time and tariff characters (a blank one as an empty cell), every other point empty
+// cells.
 DayCells cellsOfDayLine(const QString& line);
-// The day-type line with the cells stored into it (SaveTarRas); the abbreviation stays.
+// The day-type line with the cells stored into it (SaveTarRas); the abbreviation stays. Each
+// point is stored as the write reads its cells: a valid time as "hh:mm", another time text of
+// five characters as it is, a tariff as one character; a point whose time is no time and has no
+// five characters, or whose tariff is a number past one digit, is stored as an inactive point,
+// which is what the write sends for it.
 QString dayLineWithCells(QString line, const DayCells& cells);
+
+// What a schedule cell may be left holding after the operator edited it: empty or "*" (no
+// point), a time of day as the write reads it ("hh:mm", one-digit hours and seconds allowed) in a
+// time cell, a tariff 1..4 as one digit in a tariff cell. Everything else would go to the meter
+// as an inactive point or as another tariff than the one shown.
+bool isScheduleTimeText(const QString& text);
+bool isScheduleTariffText(const QString& text);
 
 // The day selector of the schedule commands: month in the high nibble, day type in the low one.
 std::uint8_t daySelector(int month, int dayType);

@@ -113,6 +113,11 @@ void SchedulePage::buildControls() {
     StringGrid1->onSetEditText([this](int col, int row, const QString& text) {
         ctx_.run([&] { StringGrid1SetEditText(col, row, text); });
     });
+    StringGrid1->onEndEdit([this](int col, int row, const QString& text) {
+        bool accepted = true;
+        ctx_.run([&] { accepted = StringGrid1EndEdit(col, row, text); });
+        return accepted;
+    });
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -172,7 +177,33 @@ DayCells SchedulePage::rowCells(int dayType) const {
     for (int point = 0; point < Points; ++point)
         cells[point] = {StringGrid1->cell(timeCol(point), row),
                         StringGrid1->cell(tariffCol(point), row)};
+    // A cell being typed into passes through texts that are no time yet ("1", "18:"); until it
+    // holds one that can stay, it counts with the text it had before, so no keystroke takes a
+    // point out of the model.
+    if (const auto edit = StringGrid1->openEdit(); edit && edit->row == row) {
+        const int point = (edit->col - 1) / 2;
+        QString& text = edit->col == timeCol(point) ? cells[point].time : cells[point].tariff;
+        if (!cellTextProblem(edit->col, edit->row, text).isEmpty())
+            text = edit->before;
+    }
     return cells;
+}
+
+QString SchedulePage::cellTextProblem(int col, int row, const QString& text) const {
+    const int point = (col - 1) / 2;
+    const QString cell = QStringLiteral("%1 / %2").arg(StringGrid1->cell(0, row),
+                                                       StringGrid1->cell(timeCol(point), 0));
+    if (col == timeCol(point)) {
+        if (isScheduleTimeText(text))
+            return {};
+        return QStringLiteral("%1, время \"%2\" не принято: нужно чч:мм от 00:00 до 23:59, "
+                              "пусто или *")
+            .arg(cell, text);
+    }
+    if (isScheduleTariffText(text))
+        return {};
+    return QStringLiteral("%1, тариф \"%2\" не принят: нужна цифра от 1 до 4, пусто или *")
+        .arg(cell, text);
 }
 
 void SchedulePage::showRowCells(int dayType, const DayCells& cells) {
@@ -205,6 +236,14 @@ void SchedulePage::StringGrid1SetEditText(int, int, const QString&) {
     SaveTarRas();
 }
 
+bool SchedulePage::StringGrid1EndEdit(int col, int row, const QString& text) {
+    const QString problem = cellTextProblem(col, row, text);
+    if (problem.isEmpty())
+        return true;
+    ctx_.link.setStatus(problem);
+    return false;
+}
+
 void SchedulePage::Edit10Click() {
     // The grid's state decides, not the item's check mark: a checkable item has already flipped
     // its mark by the time the menu reports the click.
@@ -221,13 +260,31 @@ void SchedulePage::Copy1Click() {
                 StringGrid1->cell(col, row);
     copyWidth_ = block.Right - block.Left;
     copyHeight_ = block.Bottom - block.Top;
+    copied_ = true;
 }
 
 void SchedulePage::Paste1Click() {
+    // Before the first copy the buffer holds no cell of the operator's; pasting it would only
+    // empty the cells selected.
+    if (!copied_)
+        return;
     const GridRect block = StringGrid1->selection();
     if (block.Right - block.Left != copyWidth_ || block.Bottom - block.Top != copyHeight_) {
         ctx_.dialogs.showMessage(SizeMismatchText);
         return;
+    }
+    // A block put one column off lands tariffs in time cells and times in tariff cells: the
+    // paste then changes nothing, as an edit of such a text does.
+    for (int dy = 0; dy <= copyHeight_; ++dy) {
+        for (int dx = 0; dx <= copyWidth_; ++dx) {
+            const QString problem =
+                cellTextProblem(block.Left + dx, block.Top + dy,
+                                copyBuffer_.at(std::size_t(dy)).at(std::size_t(dx)));
+            if (!problem.isEmpty()) {
+                ctx_.link.setStatus(QStringLiteral("Вставка отменена: ") + problem);
+                return;
+            }
+        }
     }
     for (int dy = 0; dy <= copyHeight_; ++dy)
         for (int dx = 0; dx <= copyWidth_; ++dx)

@@ -50,6 +50,9 @@ public:
     void ComboBox6DropDown(); // the month list opens: the grid still shows the old month
     void ComboBox6Change();   // another month was chosen
     void StringGrid1SetEditText(int col, int row, const QString& text);
+    // The operator closed a cell editor on a changed text: false refuses it (the cell goes back
+    // to its text from before), with the reason in the status panel.
+    bool StringGrid1EndEdit(int col, int row, const QString& text);
     void Edit10Click(); // switches edit mode
     void Copy1Click();
     void Paste1Click();
@@ -69,6 +72,8 @@ private:
     // One grid row (day type) as the model and the encoders take it, and back.
     DayCells rowCells(int dayType) const;
     void showRowCells(int dayType, const DayCells& cells);
+    // Why the cell cannot be left holding the text, naming the cell; empty when it can.
+    QString cellTextProblem(int col, int row, const QString& text) const;
 
     QLabel* titleLabel_ = nullptr;
 
@@ -87,6 +92,8 @@ private:
     std::array<std::array<QString, 2 * Points>, DayTypes> copyBuffer_;
     int copyWidth_ = 0;
     int copyHeight_ = 0;
+    // Nothing copied yet: a paste then has nothing to put in.
+    bool copied_ = false;
 };
 
 } // namespace orvital

@@ -177,9 +177,8 @@ public:
             if (cell.isValid())
                 grid->storeEditText(cell.column(), cell.row(), text);
         });
-        // The grid's menu shortcuts (Copy, Paste) must reach the menu from the editor too.
-        editor->installEventFilter(grid);
         editor_ = editor;
+        grid->beginEdit(index.column(), index.row());
         return editor;
     }
 
@@ -281,6 +280,10 @@ void StringGrid::setCell(int col, int row, const QString& text) {
     if (cellText == text)
         return;
     cellText = text;
+    // What the program puts into the cell under an open editor is what an edit refused later
+    // goes back to.
+    if (col == editCol_ && row == editRow_)
+        editBefore_ = text;
     model_->cellChanged(col, row);
     // A fixed cell may be painted away from its own place (the grid scrolled under it).
     if (isFixed(col, row))
@@ -401,6 +404,38 @@ void StringGrid::endEdit() {
     }
 }
 
+void StringGrid::beginEdit(int col, int row) {
+    editCol_ = col;
+    editRow_ = row;
+    editBefore_ = cells_[indexOf(col, row)];
+}
+
+std::optional<StringGrid::OpenEdit> StringGrid::openEdit() const {
+    if (editCol_ < 0 || !delegate_->activeEditor())
+        return std::nullopt;
+    return OpenEdit{editCol_, editRow_, editBefore_};
+}
+
+void StringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    // The editor has committed its text by now (Enter, Tab, focus leaving, editing switched off);
+    // Escape commits nothing, but the cell holds every keystroke already.
+    if (editCol_ >= 0 && editor == delegate_->activeEditor()) {
+        const int col = editCol_;
+        const int row = editRow_;
+        const QString before = editBefore_;
+        editCol_ = editRow_ = -1;
+        editBefore_.clear();
+        QString& text = cells_[indexOf(col, row)];
+        if (text != before && onEndEdit_ && !onEndEdit_(col, row, text)) {
+            text = before;
+            model_->cellChanged(col, row);
+            if (onSetEditText_)
+                onSetEditText_(col, row, before);
+        }
+    }
+    QTableView::closeEditor(editor, hint);
+}
+
 void StringGrid::storeEditText(int col, int row, const QString& text) {
     cells_[indexOf(col, row)] = text;
     model_->cellChanged(col, row);
@@ -438,20 +473,6 @@ void StringGrid::addMenuAction(QAction* action) {
 }
 
 bool StringGrid::eventFilter(QObject* watched, QEvent* event) {
-    // A line edit claims the standard clipboard keys for itself; leave those of the menu's items
-    // to the menu, so they act on the grid's block whether a cell is being edited or not.
-    if (event->type() == QEvent::ShortcutOverride && popupMenu_ &&
-        qobject_cast<QLineEdit*>(watched)) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const QKeySequence pressed(key->keyCombination());
-        for (const QAction* action : popupMenu_->actions()) {
-            if (!action->shortcut().isEmpty() &&
-                action->shortcut().matches(pressed) == QKeySequence::ExactMatch) {
-                event->ignore();
-                return true;
-            }
-        }
-    }
     // Items added to the menu later must answer their shortcuts in the grid as well.
     // Compared as a plain object: the menu reports its actions' removal while it is being
     // destroyed, when it is no longer a QMenu.

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,17 @@ public:
     // Called with the cell and its new text on every change of the editor text; the cell
     // already holds that text.
     using SetEditTextHandler = std::function<void(int col, int row, const QString& text)>;
+    // Asked when a cell editor closes, however it closes, with the text the cell now holds, if it
+    // differs from the text the cell had when the editor opened. False refuses it: the cell gets
+    // its earlier text back, which is reported to the SetEditTextHandler as the latest change.
+    using EndEditCheck = std::function<bool(int col, int row, const QString& text)>;
+    // The cell under an open editor and the text it had when the editor opened (or the program
+    // set into it since).
+    struct OpenEdit {
+        int col;
+        int row;
+        QString before;
+    };
     // Paints one non-fixed cell. The painter comes prepared with the grid's font, the text
     // colour as pen and the cell's background colour as brush (both in their selected form for
     // a selected cell). Return true when the cell is painted, false to have the default drawing.
@@ -98,12 +110,16 @@ public:
     // Off ends an edit in progress, keeping its text.
     void setEditing(bool on);
     void onSetEditText(SetEditTextHandler handler) { onSetEditText_ = std::move(handler); }
+    void onEndEdit(EndEditCheck check) { onEndEdit_ = std::move(check); }
+    std::optional<OpenEdit> openEdit() const;
 
     void setCellPainter(CellPainter painter);
 
     // A right click shows the menu and leaves the selection alone: its items act on the cell
     // the operator selected before. The menu's actions are also added to the grid (active while
-    // the grid or its editor has the focus), so their shortcuts work without opening it.
+    // the grid or its editor has the focus), so their shortcuts work without opening it. An open
+    // cell editor keeps the keys every text field has (Ctrl+C, Ctrl+V, Ctrl+X, Ctrl+Z) for its
+    // own text and the system clipboard: the operator pastes into a cell as into any field.
     void setPopupMenu(QMenu* menu);
     QMenu* popupMenu() const;
 
@@ -133,6 +149,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
+protected slots:
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
 private:
     friend class StringGridModel;
     friend class StringGridDelegate;
@@ -155,6 +174,7 @@ private:
     void paintCell(QPainter& painter, const QStyleOptionViewItem& option, int col, int row) const;
     void paintFrozenCells(QPainter& painter) const;
     void storeEditText(int col, int row, const QString& text);
+    void beginEdit(int col, int row);
     void endEdit();
     void addMenuAction(QAction* action);
 
@@ -167,6 +187,11 @@ private:
     bool editing_ = false;
     bool rangeSelect_ = false;
     SetEditTextHandler onSetEditText_;
+    EndEditCheck onEndEdit_;
+    // The cell of the open editor (-1 when none) and its text from before the edit.
+    int editCol_ = -1;
+    int editRow_ = -1;
+    QString editBefore_;
     CellPainter cellPainter_;
     QPointer<QMenu> popupMenu_;
     const QObject* menuObject_ = nullptr;

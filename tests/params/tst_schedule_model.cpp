@@ -35,6 +35,10 @@ private slots:
     void dayLinesOfTheMonth();
     void lineBreaksAreDropped_data();
     void lineBreaksAreDropped();
+    void storedDaySendsWhatTheGridSent_data();
+    void storedDaySendsWhatTheGridSent();
+    void cellTextsAnOperatorMayLeave_data();
+    void cellTextsAnOperatorMayLeave();
 };
 
 void TstScheduleModel::tariffTexts_data() {
@@ -119,9 +123,11 @@ void TstScheduleModel::dayLinesOfTheMonth() {
     QCOMPARE(model.dayCells(0, 4), DayCells());
     QCOMPARE(model.dayCells(3, 1), DayCells());
 
+    // An inactive point before others keeps its slot blank; the points after it stay.
     model.storeDayCells(3, 1, cellsOf({"06:00", "1", "*", "*", "18:00", "3"}));
     QCOMPARE(model.size(), 9 * 3 + 2 + 1);
-    QCOMPARE(model.dayLine(3, 1), QStringLiteral("   06:00 1"));
+    QCOMPARE(model.dayLine(3, 1), QStringLiteral("   06:00 1         18:00 3"));
+    QCOMPARE(model.dayCells(3, 1), cellsOf({"06:00", "1", "", "", "18:00", "3"}));
     model.storeDayCells(0, 3, cellsOf({"09:15", "4", "10:00", "2"}));
     QCOMPARE(model.dayLine(0, 3), QStringLiteral("Ср 09:15 4 10:00 2"));
     QCOMPARE(model.dayCells(0, 3), cellsOf({"09:15", "4", "10:00", "2"}));
@@ -153,6 +159,74 @@ void TstScheduleModel::lineBreaksAreDropped() {
     QCOMPARE(model.dayLine(5, 1), kept);
     model.setLines({QStringLiteral("Январь"), given});
     QCOMPARE(model.lines(), QStringList({"Январь", kept}));
+}
+
+void TstScheduleModel::storedDaySendsWhatTheGridSent_data() {
+    QTest::addColumn<QStringList>("grid");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("gap of empty cells")
+        << QStringList({"06:00", "1", "", "", "18:00", "3"}) << "Пн 06:00 1         18:00 3";
+    QTest::newRow("gap of stars, then a last point")
+        << QStringList(
+               {"*", "*", "08:00", "2", "", "", "", "", "", "", "", "", "", "", "23:59", "4"})
+        << "Пн         08:00 2                                         23:59 4";
+    QTest::newRow("time without a tariff")
+        << QStringList({"08:00", "", "09:00", "2"}) << "Пн 08:00   09:00 2";
+    QTest::newRow("tariff without a time")
+        << QStringList({"", "2", "09:00", "2"}) << "Пн       2 09:00 2";
+    QTest::newRow("no time, before a point")
+        << QStringList({"abc", "1", "09:00", "2"}) << "Пн         09:00 2";
+    QTest::newRow("time of five as typed") << QStringList({"24:00", "1"}) << "Пн 24:00 1";
+    QTest::newRow("short time and seconds")
+        << QStringList({"7:00", "1", "7:30:15", "2"}) << "Пн 07:00 1 07:30 2";
+    QTest::newRow("tariff past one digit")
+        << QStringList({"08:00", "12", "09:00", "2"}) << "Пн         09:00 2";
+    QTest::newRow("tariff a number with a sign") << QStringList({"08:00", "+3"}) << "Пн 08:00 3";
+    QTest::newRow("tariff no number") << QStringList({"08:00", "ab"}) << "Пн 08:00 1";
+    QTest::newRow("tariff of one odd character")
+        << QStringList({"08:00", "x", "09:00", "5"}) << "Пн 08:00 x 09:00 5";
+    QTest::newRow("trailing empty points")
+        << QStringList({"08:00", "1", "", "", "*", "*"}) << "Пн 08:00 1";
+}
+
+// Grid to model and back: nothing the grid held is dropped, and the day type the model gives
+// back goes to the meter as the grid's did.
+void TstScheduleModel::storedDaySendsWhatTheGridSent() {
+    QFETCH(QStringList, grid);
+    QFETCH(QString, line);
+    const DayCells cells = cellsOf(grid);
+    const QString stored = dayLineWithCells(QStringLiteral("Пн 07:00 1 22:00 2"), cells);
+    QCOMPARE(stored, line);
+    QCOMPARE(encodeDayBlock(cellsOfDayLine(stored)), encodeDayBlock(cells));
+}
+
+void TstScheduleModel::cellTextsAnOperatorMayLeave_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("time");
+    QTest::addColumn<bool>("tariff");
+    QTest::newRow("empty") << "" << true << true;
+    QTest::newRow("*") << "*" << true << true;
+    QTest::newRow("07:00") << "07:00" << true << false;
+    QTest::newRow("7:00") << "7:00" << true << false;
+    QTest::newRow("23:59:59") << "23:59:59" << true << false;
+    QTest::newRow("24:00") << "24:00" << false << false;
+    QTest::newRow("12:60") << "12:60" << false << false;
+    QTest::newRow("abc") << "abc" << false << false;
+    QTest::newRow("18:") << "18:" << false << false;
+    QTest::newRow("1") << "1" << false << true;
+    QTest::newRow("4") << "4" << false << true;
+    QTest::newRow("0") << "0" << false << false;
+    QTest::newRow("5") << "5" << false << false;
+    QTest::newRow("02") << "02" << false << false;
+    QTest::newRow("**") << "**" << false << false;
+}
+
+void TstScheduleModel::cellTextsAnOperatorMayLeave() {
+    QFETCH(QString, text);
+    QFETCH(bool, time);
+    QFETCH(bool, tariff);
+    QCOMPARE(isScheduleTimeText(text), time);
+    QCOMPARE(isScheduleTariffText(text), tariff);
 }
 
 QTEST_GUILESS_MAIN(TstScheduleModel)

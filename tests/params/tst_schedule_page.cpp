@@ -13,9 +13,12 @@
 #include "widgets/string_grid.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QtTest>
 
 #include <stdexcept>
@@ -99,6 +102,14 @@ QStringList readRow(const QStringList& points) {
 
 const QStringList DefaultPoints = {"07:00", "1", "22:00", "2"};
 
+// A block of the grid, corners included, as a column of a data table.
+QRect block(int left, int top, int right, int bottom) {
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+GridRect cellsOf(const QRect& block) {
+    return {block.left(), block.top(), block.right(), block.bottom()};
+}
+
 QStringList emptyRow() {
     return QStringList(16, QString());
 }
@@ -121,7 +132,7 @@ private slots:
     void weekdayNames();
     void readPoint_data();
     void readPoint();
-    void readKeepsModelUpToFirstGap();
+    void readKeepsEveryPointInTheModel();
     void failedReadLeavesModel_data();
     void failedReadLeavesModel();
     void writePoint_data();
@@ -138,7 +149,10 @@ private slots:
     void typingStoresEveryKeystroke();
     void pasteBlock();
     void pasteSizeMismatch();
-    void pasteAfterStartUpEmptiesCell();
+    void pasteKeepsEveryPoint_data();
+    void pasteKeepsEveryPoint();
+    void editorClosesOnTextTheModelKeeps_data();
+    void editorClosesOnTextTheModelKeeps();
     void listOpeningStoresShownMonth();
     void keyboardChangeLoadsWithoutStoring();
     void layoutGridShowsJanuary();
@@ -271,7 +285,7 @@ void TstSchedulePage::readPoint() {
     QCOMPARE(b.meter.requests(), expected);
 }
 
-void TstSchedulePage::readKeepsModelUpToFirstGap() {
+void TstSchedulePage::readKeepsEveryPointInTheModel() {
     Bench b;
     // January, Monday: points 1 and 3 active, point 2 inactive.
     b.meter.setSchedulePoint(0, 1, 0, SchedulePoint::at(6, 0, 1));
@@ -281,7 +295,8 @@ void TstSchedulePage::readKeepsModelUpToFirstGap() {
     b.page.Button12Click();
 
     QCOMPARE(b.row(2), readRow({"06:00", "1", "*", "*", "18:00", "3"}));
-    QCOMPARE(b.modelLine(0, 1), QStringLiteral("Пн 06:00 1"));
+    // The inactive point keeps a blank slot, so point 3 stays where it is.
+    QCOMPARE(b.modelLine(0, 1), QStringLiteral("Пн 06:00 1         18:00 3"));
     QCOMPARE(b.modelLine(0, 0), QStringLiteral("Вс 07:00 1 22:00 2"));
 
     // Away to February and back, as the operator does it.
@@ -291,8 +306,13 @@ void TstSchedulePage::readKeepsModelUpToFirstGap() {
     b.page.ComboBox6DropDown();
     b.months()->setCurrentIndex(0);
     b.page.ComboBox6Change();
-    QCOMPARE(b.row(2), loadedRow({"06:00", "1"}));
+    QCOMPARE(b.row(2), loadedRow({"06:00", "1", "", "", "18:00", "3"}));
     QCOMPARE(b.row(1), loadedRow(DefaultPoints));
+    // And the month goes back to the meter as it was read.
+    b.meter.clearRequests();
+    b.page.Button11Click();
+    QCOMPARE(b.meter.requests()[1],
+             frame(0x11, bytes("0600FFFF9800") + QByteArray(10, char(0xFF)) + selector(0, 1)));
 }
 
 void TstSchedulePage::failedReadLeavesModel_data() {
@@ -326,7 +346,7 @@ void TstSchedulePage::writePoint_data() {
     QTest::addColumn<QString>("time");
     QTest::addColumn<QString>("tariff");
     QTest::addColumn<QByteArray>("sent");
-    QTest::addColumn<QString>("slot"); // what the model line keeps after point 1, empty for none
+    QTest::addColumn<QString>("slot"); // what the model line keeps for point 2
 
     QTest::newRow("22:00 / 2") << "22:00"
                                << "2" << bytes("6200") << " 22:00 2";
@@ -343,17 +363,17 @@ void TstSchedulePage::writePoint_data() {
     QTest::newRow("12:60 kept as typed") << "12:60"
                                          << "1" << bytes("FFFF") << " 12:60 1";
     QTest::newRow("empty tariff") << "08:00"
-                                  << "" << bytes("0800") << "";
+                                  << "" << bytes("0800") << " 08:00  ";
     QTest::newRow("tariff *") << "08:00"
-                              << "*" << bytes("0800") << "";
+                              << "*" << bytes("0800") << " 08:00  ";
     QTest::newRow("tariff not a number") << "08:00"
                                          << "x" << bytes("0800") << " 08:00 x";
     QTest::newRow("tariff of two characters") << "08:00"
-                                              << "12" << bytes("FFFF") << "";
+                                              << "12" << bytes("FFFF") << "        ";
     QTest::newRow("empty time") << ""
-                                << "2" << bytes("FFFF") << "";
+                                << "2" << bytes("FFFF") << "       2";
     QTest::newRow("time *") << "*"
-                            << "2" << bytes("FFFF") << "";
+                            << "2" << bytes("FFFF") << "       2";
     QTest::newRow("one-digit hours") << "7:00"
                                      << "1" << bytes("0700") << " 07:00 1";
     QTest::newRow("seconds ignored") << "7:00:30"
@@ -361,9 +381,9 @@ void TstSchedulePage::writePoint_data() {
     QTest::newRow("23:59:59") << "23:59:59"
                               << "4" << bytes("E359") << " 23:59 4";
     QTest::newRow("lone hour") << "7"
-                               << "1" << bytes("FFFF") << "";
+                               << "1" << bytes("FFFF") << "        ";
     QTest::newRow("one-digit minutes") << "7:5"
-                                       << "1" << bytes("FFFF") << "";
+                                       << "1" << bytes("FFFF") << "        ";
     QTest::newRow("letters of five") << "ab:cd"
                                      << "1" << bytes("FFFF") << " ab:cd 1";
 }
@@ -374,8 +394,8 @@ void TstSchedulePage::writePoint() {
     QFETCH(QByteArray, sent);
     QFETCH(QString, slot);
     Bench b;
-    // May, Monday (row 2), point 2 after a point 1 of 07:00 tariff 1; points 3 and 4 stay set
-    // to show that nothing after an unstored point reaches the model.
+    // May, Monday (row 2), point 2 after a point 1 of 07:00 tariff 1; point 3 stays set to show
+    // that nothing after point 2 leaves the model, whatever point 2 holds.
     b.showMonth(4);
     b.setRow(2, {"07:00", "1", time, tariff, "20:00", "1"});
 
@@ -386,8 +406,13 @@ void TstSchedulePage::writePoint() {
                                                     QByteArray(10, char(0xFF)) + selector(4, 1)));
 
     b.page.SaveTarRas();
-    const QString stored = QStringLiteral("Пн 07:00 1") + slot;
-    QCOMPARE(b.modelLine(4, 1), slot.isEmpty() ? stored : stored + QStringLiteral(" 20:00 1"));
+    QCOMPARE(b.modelLine(4, 1), QStringLiteral("Пн 07:00 1") + slot + QStringLiteral(" 20:00 1"));
+    // The month as the model gives it back goes to the meter as the grid went.
+    b.showMonth(0);
+    b.showMonth(4);
+    b.page.Button11Click();
+    QCOMPARE(int(b.meter.requests().size()), 16);
+    QCOMPARE(b.meter.requests()[9], b.meter.requests()[1]);
 }
 
 void TstSchedulePage::tariffBeyondByteStopsWrite_data() {
@@ -541,16 +566,17 @@ void TstSchedulePage::typingStoresEveryKeystroke() {
     auto* editor = grid->findChild<QLineEdit*>();
     QVERIFY(editor != nullptr);
     QCOMPARE(editor->text(), QStringLiteral("1"));
-    QCOMPARE(b.modelLine(0, 1), QStringLiteral("Пн 07:00 1"));
+    // Until the cell holds a time, the model keeps the one the cell had.
+    QCOMPARE(b.modelLine(0, 1), QStringLiteral("Пн 07:00 1 22:00 2"));
 
     struct Step {
         Qt::Key key;
         const char* line;
     };
     const Step steps[] = {
-        {Qt::Key_8, "Пн 07:00 1"},         {Qt::Key_Colon, "Пн 07:00 1"},
-        {Qt::Key_3, "Пн 07:00 1"},         {Qt::Key_0, "Пн 07:00 1 18:30 2"},
-        {Qt::Key_Backspace, "Пн 07:00 1"}, {Qt::Key_5, "Пн 07:00 1 18:35 2"},
+        {Qt::Key_8, "Пн 07:00 1 22:00 2"},         {Qt::Key_Colon, "Пн 07:00 1 22:00 2"},
+        {Qt::Key_3, "Пн 07:00 1 22:00 2"},         {Qt::Key_0, "Пн 07:00 1 18:30 2"},
+        {Qt::Key_Backspace, "Пн 07:00 1 22:00 2"}, {Qt::Key_5, "Пн 07:00 1 18:35 2"},
     };
     for (const Step& step : steps) {
         QTest::keyClick(editor, step.key);
@@ -595,13 +621,197 @@ void TstSchedulePage::pasteSizeMismatch() {
     QCOMPARE(b.page.TarRas.lines(), model); // not even the unstored cell went in
 }
 
-void TstSchedulePage::pasteAfterStartUpEmptiesCell() {
+namespace {
+
+const QStringList Monday = {"06:00", "1", "09:00", "2", "18:00", "3", "22:00", "4"};
+const QStringList Tuesday = {"05:00", "4", "08:00", "3", "12:00", "2", "23:00", "1"};
+const QString Untouched = QStringLiteral("Обмен состоялся");
+
+// January with four points on Monday and Tuesday, the status panel showing an earlier exchange.
+void fourPoints(Bench& b) {
+    b.page.TarRas.setDayLine(0, 1, QStringLiteral("Пн 06:00 1 09:00 2 18:00 3 22:00 4"));
+    b.page.TarRas.setDayLine(0, 2, QStringLiteral("Вт 05:00 4 08:00 3 12:00 2 23:00 1"));
+    b.page.LoadTarRas();
+    b.status = Untouched;
+}
+
+// To February and back through the month list, as the operator does it.
+void monthAndBack(Bench& b) {
+    b.page.ComboBox6DropDown();
+    b.months()->setCurrentIndex(1);
+    b.page.ComboBox6Change();
+    b.page.ComboBox6DropDown();
+    b.months()->setCurrentIndex(0);
+    b.page.ComboBox6Change();
+}
+
+QStringList with(QStringList row, int col, const QString& text) {
+    row[col - 1] = text;
+    return row;
+}
+
+} // namespace
+
+void TstSchedulePage::pasteKeepsEveryPoint_data() {
+    QTest::addColumn<bool>("copy");
+    QTest::addColumn<QRect>("from");
+    QTest::addColumn<QRect>("to");
+    QTest::addColumn<QStringList>("monday"); // after a month switch
+    QTest::addColumn<QString>("status");
+
+    // Ctrl+V before any copy: the buffer holds nothing of the operator's.
+    QTest::newRow("nothing copied yet")
+        << false << QRect() << block(3, 2, 3, 2) << loadedRow(Monday) << Untouched;
+    // Empty cells pasted over the middle of a day, as a range is cleared.
+    QTest::newRow("empty cells over point 2")
+        << true << block(9, 1, 10, 1) << block(3, 2, 4, 2)
+        << loadedRow({"06:00", "1", "", "", "18:00", "3", "22:00", "4"}) << Untouched;
+    QTest::newRow("a point over point 2")
+        << true << block(1, 3, 2, 3) << block(3, 2, 4, 2)
+        << loadedRow({"06:00", "1", "05:00", "4", "18:00", "3", "22:00", "4"}) << Untouched;
+    // One column off: a time lands in a tariff cell.
+    QTest::newRow("a point one column off")
+        << true << block(1, 3, 2, 3) << block(4, 2, 5, 2) << loadedRow(Monday)
+        << QStringLiteral("Вставка отменена: Пн / Тчк.2, тариф \"05:00\" не принят: нужна "
+                          "цифра от 1 до 4, пусто или *");
+}
+
+void TstSchedulePage::pasteKeepsEveryPoint() {
+    QFETCH(bool, copy);
+    QFETCH(QRect, from);
+    QFETCH(QRect, to);
+    QFETCH(QStringList, monday);
+    QFETCH(QString, status);
     Bench b;
-    b.grid()->setSelection({3, 7, 3, 7}); // Saturday, time of point 2
+    fourPoints(b);
+    if (copy) {
+        b.grid()->setSelection(cellsOf(from));
+        b.page.Copy1Click();
+    }
+    b.grid()->setSelection(cellsOf(to));
+
     b.page.Paste1Click();
+
     QVERIFY(b.dialogs.boxes.empty());
-    QCOMPARE(b.row(7), loadedRow({"07:00", "1", "", "2"}));
-    QCOMPARE(b.modelLine(0, 6), QStringLiteral("Сб 07:00 1"));
+    QCOMPARE(b.status, status);
+    monthAndBack(b);
+    QCOMPARE(b.row(2), monday);
+    QCOMPARE(b.row(3), loadedRow(Tuesday));
+}
+
+void TstSchedulePage::editorClosesOnTextTheModelKeeps_data() {
+    QTest::addColumn<int>("col"); // in Monday's row
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("kept");  // the cell once the editor has closed
+    QTest::addColumn<QString>("shown"); // the cell after a month switch
+    QTest::addColumn<QString>("status");
+
+    const QString noTime = QStringLiteral(
+        "Пн / Тчк.2, время \"%1\" не принято: нужно чч:мм от 00:00 до 23:59, пусто или *");
+    const QString noTariff =
+        QStringLiteral("Пн / Тчк.2, тариф \"%1\" не принят: нужна цифра от 1 до 4, пусто или *");
+    QTest::newRow("a time") << 3 << "type"
+                            << "18:30"
+                            << "18:30"
+                            << "18:30" << Untouched;
+    QTest::newRow("a time of one-digit hours") << 3 << "type"
+                                               << "7:15"
+                                               << "7:15"
+                                               << "07:15" << Untouched;
+    QTest::newRow("abc") << 3 << "type"
+                         << "abc"
+                         << "09:00"
+                         << "09:00" << noTime.arg("abc");
+    QTest::newRow("24:00") << 3 << "type"
+                           << "24:00"
+                           << "09:00"
+                           << "09:00" << noTime.arg("24:00");
+    QTest::newRow("time emptied") << 3 << "type"
+                                  << ""
+                                  << ""
+                                  << "" << Untouched;
+    QTest::newRow("time *") << 3 << "type"
+                            << "*"
+                            << "*"
+                            << "" << Untouched;
+    QTest::newRow("tariff 3") << 4 << "type"
+                              << "3"
+                              << "3"
+                              << "3" << Untouched;
+    QTest::newRow("tariff 5") << 4 << "type"
+                              << "5"
+                              << "2"
+                              << "2" << noTariff.arg("5");
+    QTest::newRow("tariff of two digits") << 4 << "type"
+                                          << "12"
+                                          << "2"
+                                          << "2" << noTariff.arg("12");
+    // Ctrl+V in the editor takes the system clipboard, as in any text field.
+    QTest::newRow("clipboard, its first line") << 3 << "Ctrl+V"
+                                               << "07:45\r\nmore"
+                                               << "07:45"
+                                               << "07:45" << Untouched;
+    QTest::newRow("clipboard, no time") << 3 << "Ctrl+V"
+                                        << "abc"
+                                        << "09:00"
+                                        << "09:00" << noTime.arg("abc");
+    QTest::newRow("closed with Escape") << 3 << "Escape"
+                                        << "abc"
+                                        << "09:00"
+                                        << "09:00" << noTime.arg("abc");
+    QTest::newRow("closed by a month switch") << 3 << "month"
+                                              << "abc"
+                                              << "09:00"
+                                              << "09:00" << noTime.arg("abc");
+}
+
+// What the operator leaves in a cell is kept only when the model can keep it; anything else
+// gives the cell its earlier text back, says why, and no point of the day leaves the model.
+void TstSchedulePage::editorClosesOnTextTheModelKeeps() {
+    QFETCH(int, col);
+    QFETCH(QString, gesture);
+    QFETCH(QString, input);
+    QFETCH(QString, kept);
+    QFETCH(QString, shown);
+    QFETCH(QString, status);
+    Bench b;
+    fourPoints(b);
+    b.page.show();
+    QApplication::setActiveWindow(&b.page);
+    b.page.Edit10Click();
+    StringGrid* grid = b.grid();
+    grid->setSelection({col, 2, col, 2});
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_F2);
+    const QPointer<QLineEdit> editor = grid->findChild<QLineEdit*>();
+    QVERIFY(editor != nullptr && editor->isVisible());
+    editor->selectAll();
+    if (gesture == "Ctrl+V") {
+        QGuiApplication::clipboard()->setText(input);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClicks(editor, input);
+    }
+    QCOMPARE(b.status, Untouched); // nothing is said while the operator types
+
+    if (gesture == "Escape") {
+        QTest::keyClick(editor, Qt::Key_Escape);
+    } else if (gesture == "month") {
+        b.months()->showPopup();
+        b.months()->hidePopup();
+    } else {
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+    QCoreApplication::processEvents();
+
+    QVERIFY(!editor || !editor->isVisible());
+    QCOMPARE(grid->cell(col, 2), kept);
+    QCOMPARE(b.status, status);
+    monthAndBack(b);
+    QCOMPARE(b.row(2), with(loadedRow(Monday), col, shown));
+    QCOMPARE(b.row(3), loadedRow(Tuesday));
 }
 
 void TstSchedulePage::listOpeningStoresShownMonth() {

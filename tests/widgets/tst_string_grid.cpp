@@ -115,6 +115,8 @@ private slots:
     void fixedCellsAreNeverEditable();
     void rightClickShowsMenuAndKeepsSelection();
     void menuShortcutsWorkInTheGrid();
+    void endEditCheck_data();
+    void endEditCheck();
     void cellClickedSignal();
     void cellPainterHook();
     void fixedCellsStayWhenScrolled();
@@ -639,25 +641,111 @@ void TestStringGrid::menuShortcutsWorkInTheGrid() {
     QCOMPARE(copied.count(), 1);
     QCOMPARE(pasted.count(), 1);
 
-    // In an open cell editor the menu's shortcuts still go to the menu, not to the editor's
-    // own clipboard keys: copy and paste work in edit mode too.
+    // An open cell editor keeps the clipboard keys of a text field: Ctrl+C copies its selected
+    // text and Ctrl+V pastes the first line of the system clipboard, and the menu hears neither.
     grid->setEditing(true);
+    grid->setCell(1, 1, QStringLiteral("07:00"));
     grid->setSelection({1, 1, 1, 1});
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_F2);
     auto* editor = grid->findChild<QLineEdit*>();
     QVERIFY(editor && editor->isVisible());
+    editor->selectAll();
     QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("07:00"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("12:30\r\nrest"));
+    editor->selectAll();
     QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(copied.count(), 2);
-    QCOMPARE(pasted.count(), 2);
+    QCOMPARE(editor->text(), QStringLiteral("12:30"));
+    QCOMPARE(grid->cell(1, 1), QStringLiteral("12:30"));
+    QCOMPARE(copied.count(), 1);
+    QCOMPARE(pasted.count(), 1);
     grid->setEditing(false);
 
     // Elsewhere in the window the grid's shortcuts are not active.
     button->setFocus();
     QCoreApplication::processEvents();
     QTest::keyClick(button, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(copied.count(), 2);
+    QCOMPARE(copied.count(), 1);
+}
+
+void TestStringGrid::endEditCheck_data() {
+    QTest::addColumn<QString>("close");
+    QTest::addColumn<bool>("accept");
+    for (const char* close :
+         {"Return", "Tab", "Escape", "another cell", "focus elsewhere", "editing off"}) {
+        QTest::addRow("%s, accepted", close) << QString::fromLatin1(close) << true;
+        QTest::addRow("%s, refused", close) << QString::fromLatin1(close) << false;
+    }
+}
+
+// However the editor closes, a changed text is put to the check once; a refused one gives the cell
+// its earlier text back and reports that as the latest change, so whoever stores the grid follows.
+void TestStringGrid::endEditCheck() {
+    QFETCH(QString, close);
+    QFETCH(bool, accept);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* grid = new StringGrid(4, 3, 1, 1);
+    auto* button = new QPushButton(QStringLiteral("other"));
+    layout->addWidget(grid);
+    layout->addWidget(button);
+    showActive(&window);
+    grid->setCell(2, 1, QStringLiteral("07:00"));
+    grid->setSelection({2, 1, 2, 1});
+    grid->setEditing(true);
+    QStringList asked;
+    grid->onEndEdit([&](int col, int row, const QString& text) {
+        asked << QStringLiteral("%1,%2 %3").arg(col).arg(row).arg(text);
+        return accept;
+    });
+    QStringList reported;
+    grid->onSetEditText([&](int, int, const QString& text) { reported << text; });
+    QVERIFY(!grid->openEdit());
+
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_F2);
+    QLineEdit* editor = openEditor(*grid);
+    QVERIFY(editor);
+    QVERIFY(grid->openEdit());
+    QCOMPARE(grid->openEdit()->before, QStringLiteral("07:00"));
+    editor->end(false);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QCOMPARE(grid->openEdit()->before, QStringLiteral("07:00"));
+    QVERIFY(asked.isEmpty());
+
+    if (close == "Return")
+        QTest::keyClick(editor, Qt::Key_Return);
+    else if (close == "Tab")
+        QTest::keyClick(editor, Qt::Key_Tab);
+    else if (close == "Escape")
+        QTest::keyClick(editor, Qt::Key_Escape);
+    else if (close == "another cell")
+        clickCell(*grid, 3, 2);
+    else if (close == "focus elsewhere")
+        button->setFocus();
+    else
+        grid->setEditing(false);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(asked, QStringList{QStringLiteral("2,1 07:0")});
+    const QString kept = accept ? QStringLiteral("07:0") : QStringLiteral("07:00");
+    QCOMPARE(grid->cell(2, 1), kept);
+    QCOMPARE(reported.last(), kept);
+    QCOMPARE(reported.size(), accept ? 1 : 2);
+    // A Tab opens the editor again on the same cell; closing it unchanged asks nothing.
+    const QList<QLineEdit*> editors = grid->viewport()->findChildren<QLineEdit*>();
+    const auto visible = std::find_if(editors.begin(), editors.end(),
+                                      [](const QLineEdit* e) { return e->isVisible(); });
+    QCOMPARE(visible != editors.end(), close == "Tab");
+    if (visible != editors.end()) {
+        QLineEdit* again = *visible;
+        QCOMPARE(grid->openEdit()->before, kept);
+        QTest::keyClick(again, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(asked.size(), 1);
+    }
+    QVERIFY(!grid->openEdit());
 }
 
 void TestStringGrid::cellClickedSignal() {
