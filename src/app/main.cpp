@@ -13,46 +13,7 @@
 #include <QDir>
 #include <QPointer>
 
-#ifdef Q_OS_UNIX
-#include <QSocketNotifier>
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
-#endif
-
 using namespace orvital;
-
-#ifdef Q_OS_UNIX
-namespace {
-int signalPipe[2] = {-1, -1};
-
-void onTerminationSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] auto n = ::write(signalPipe[0], &byte, 1);
-}
-
-// A logout, a kill or a closed terminal closes the window as its close button does, so the
-// shut-down steps still run and the port settings are saved.
-void closeOnTerminationSignals(QWidget& window) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
-        return;
-    auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, &window);
-    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
-        char byte;
-        [[maybe_unused]] auto n = ::read(signalPipe[1], &byte, 1);
-        window.close();
-    });
-    struct sigaction action {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
-    // The terminal the program was started from closing is the same kind of end.
-    ::sigaction(SIGHUP, &action, nullptr);
-}
-} // namespace
-#endif
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -90,9 +51,9 @@ int main(int argc, char** argv) {
     virtualPort.setEchoSource(
         [form = QPointer<TMainForm>(&window)] { return form && form->echoTicked(); });
     dialogs.setParentWidget(&window);
-#ifdef Q_OS_UNIX
+    // A logout, a kill or a closed terminal closes the window as its close button does, so the
+    // shut-down steps still run and the port settings are saved.
     closeOnTerminationSignals(window);
-#endif
     window.show();
     return app.exec();
 }

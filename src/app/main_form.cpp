@@ -33,6 +33,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
+#include <QSessionManager>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -43,6 +44,13 @@
 
 #include <algorithm>
 #include <exception>
+
+#ifdef Q_OS_UNIX
+#include <QSocketNotifier>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
 
 namespace orvital {
 
@@ -144,6 +152,23 @@ bool isUserInput(QEvent::Type type) {
     }
 }
 
+// A status panel that shows as much of a long text as fits and ends it with "…"; the whole
+// text is its tooltip.
+class ElidedLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QFrame::paintEvent(event);
+        QPainter painter(this);
+        const QRect area =
+            contentsRect().adjusted(margin() + 2, margin(), -margin() - 2, -margin());
+        painter.drawText(area, int(alignment() | Qt::AlignVCenter),
+                         fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
+};
+
 QIcon writeIcon() {
     return drawIcon([](QPainter& p) {
         drawMeter(p);
@@ -196,6 +221,7 @@ TMainForm::TMainForm(AppContext ctx, QWidget* parent)
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
 
+    connectSessionEnd();
     FormCreate();
     Timer1->start();
 }
@@ -309,13 +335,27 @@ void TMainForm::buildStatusBar() {
     statusPanel0 = new QLabel(StatusBar1);
     statusPanel0->setObjectName(QStringLiteral("StatusBar1_Panel0"));
     statusPanel0->setFixedWidth(166);
-    statusPanel1 = new QLabel(StatusBar1);
+    // Panel 1 tells what the last page-wide read or write did: it takes the rest of the bar,
+    // whatever the length of its text.
+    statusPanel1 = new ElidedLabel(StatusBar1);
     statusPanel1->setObjectName(QStringLiteral("StatusBar1_Panel1"));
-    statusPanel1->setFixedWidth(150);
+    statusPanel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     for (QLabel* panel : {statusPanel0, statusPanel1})
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     StatusBar1->addWidget(statusPanel0);
-    StatusBar1->addWidget(statusPanel1);
+    StatusBar1->addWidget(statusPanel1, 1);
+}
+
+void TMainForm::connectSessionEnd() {
+    // The session ending closes the window as its close button does; the shut-down steps run
+    // before the program ends, whichever way it is asked to end.
+#if QT_CONFIG(sessionmanager)
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::commitDataRequest, this,
+                [this](QSessionManager&) { close(); });
+#endif
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            [this] { FormDestroy(); });
 }
 
 bool TMainForm::guarded(const std::function<void()>& handler) {
@@ -405,16 +445,48 @@ MeterPage* TMainForm::activePage() const {
     return index >= 0 && index < PageCount ? pages_[index] : nullptr;
 }
 
-void TMainForm::runSteps(const std::vector<PageStep>& steps) {
+void TMainForm::runSteps(const std::vector<PageStep>& steps, RunOutcome::Kind kind) {
+    std::vector<const PageStep*> planned;
+    int unticked = 0;
+    for (const PageStep& step : steps) {
+        if (!step.runsFor(MeterType))
+            continue;
+        if (step.when && !step.when())
+            ++unticked;
+        else
+            planned.push_back(&step);
+    }
+    // Nothing of an earlier run may stand for this one, least of all a success.
+    setStatusText(QString());
+    showRunOutcome(QString());
+    RunOutcome outcome(kind, int(planned.size()), unticked);
+    run_ = &outcome;
     // Each handler runs whatever the outcome of the exchange before it; an error stops the run.
     const int errorsBefore = errorsShown_;
-    for (const PageStep& step : steps) {
-        if (!step.runsFor(MeterType) || (step.when && !step.when()))
-            continue;
-        step.run();
-        if (errorsShown_ != errorsBefore)
-            return;
+    try {
+        for (const PageStep* step : planned) {
+            outcome.beginStep(stepCaption(step->handler));
+            step->run();
+            if (errorsShown_ != errorsBefore) {
+                outcome.stopped();
+                break;
+            }
+            outcome.endStep();
+        }
+    } catch (...) {
+        outcome.stopped();
+        run_ = nullptr;
+        showRunOutcome(outcome.text());
+        throw;
     }
+    run_ = nullptr;
+    showRunOutcome(outcome.text());
+}
+
+void TMainForm::showRunOutcome(const QString& text) {
+    statusPanel1->setText(text);
+    statusPanel1->setToolTip(text);
+    statusPanel1->repaint();
 }
 
 void TMainForm::BitBtn1Click() {
@@ -423,7 +495,7 @@ void TMainForm::BitBtn1Click() {
         return;
     const std::vector<PageStep> steps = page->readSteps();
     operation(operationTitle(QStringLiteral("Чтение из счётчика")), stepsPlan(steps),
-              [this, &steps] { runSteps(steps); });
+              [this, &steps] { runSteps(steps, RunOutcome::Kind::Read); });
 }
 
 void TMainForm::BitBtn2Click() {
@@ -432,7 +504,7 @@ void TMainForm::BitBtn2Click() {
         return;
     const std::vector<PageStep> steps = page->writeSteps();
     operation(operationTitle(QStringLiteral("Запись в счётчик")), stepsPlan(steps),
-              [this, &steps] { runSteps(steps); });
+              [this, &steps] { runSteps(steps, RunOutcome::Kind::Write); });
 }
 
 void TMainForm::runFileAction(const PageAction PageRow::*action) {
@@ -508,13 +580,13 @@ void TMainForm::operation(const QString& title, const std::vector<ExchangePlan>&
         return;
     busy_ = true;
     link.setCancelled(false);
-    if (plannedMs(plan, lineTiming()) > ProgressThresholdMs) {
-        progress_ = ctx_.dialogs.showProgress(title);
+    progressPlanned_ = plannedMs(plan, lineTiming()) > ProgressThresholdMs;
+    if (progressPlanned_) {
         progressTitle_ = title;
+        progressPlan_ = plan;
         progressDone_ = 0;
         progressTotal_ = plannedCount(plan);
-        if (progress_)
-            progress_->update(title, 0, progressTotal_);
+        link.setWaitHook([this] { waitHook(); });
     }
     updateObserver();
 
@@ -526,6 +598,8 @@ void TMainForm::operation(const QString& title, const std::vector<ExchangePlan>&
     }
 
     progress_.reset();
+    progressPlanned_ = false;
+    link.setWaitHook({});
     updateObserver();
     link.setCancelled(false);
     // What the operator clicked or typed meanwhile waits in the queue; it is taken out here,
@@ -536,28 +610,64 @@ void TMainForm::operation(const QString& title, const std::vector<ExchangePlan>&
         rxFlagPending_ = false;
         guarded([this] { link.Comm1RxFlag(); });
     }
+    if (closeRequested_) {
+        closeRequested_ = false;
+        // The operator sees what stopped the operation before the window goes.
+        if (error)
+            guarded([&error] { std::rethrow_exception(error); });
+        close();
+        return;
+    }
     if (error)
         std::rethrow_exception(error);
+}
+
+void TMainForm::showProgress() {
+    if (!progressPlanned_ || progress_)
+        return;
+    progress_ = ctx_.dialogs.showProgress(progressTitle_);
+    if (!progress_) {
+        // Nothing can show a box here; the operation runs without one.
+        progressPlanned_ = false;
+        return;
+    }
+    estimate_ = TimeLeftEstimate(progressPlan_, lineTiming());
+    progressStartUs_ = -1;
+    progress_->update(progressTitle_, 0, progressTotal_);
+}
+
+void TMainForm::waitHook() {
+    showProgress();
+    // The box repaints and takes "Отмена"; input aimed at the window is dropped by the filter.
+    QCoreApplication::processEvents();
+    if (progress_ && progress_->cancelRequested())
+        link.setCancelled(true);
 }
 
 void TMainForm::exchanged(const ExchangeRecord& record) {
     if (trace_ && trace_->isVisible())
         trace_->add(record);
+    showProgress();
     if (!progress_)
         return;
+    const std::int64_t nowUs = ctx_.clock.nowUs();
+    // The operation's time counts from its first request, not from a file dialog before it.
+    if (progressStartUs_ < 0)
+        progressStartUs_ = nowUs - record.durationUs;
     ++progressDone_;
     // An exchange repeated by the report or the export counts too: the total grows with it.
     progressTotal_ = std::max(progressTotal_, progressDone_);
-    progress_->update(
-        progressText(progressTitle_, record.request, progressDone_, progressTotal_, lineTiming()),
-        progressDone_, progressTotal_);
+    const auto command = record.request.size() > 4 ? std::uint8_t(record.request[4]) : 0;
+    estimate_.exchanged(command, double(nowUs - progressStartUs_) / 1000.0);
+    progress_->update(progressText(progressTitle_, record.request, estimate_.remainingMs()),
+                      progressDone_, progressTotal_);
     if (progress_->cancelRequested())
         link.setCancelled(true);
 }
 
 void TMainForm::updateObserver() {
     // Nobody watching: the link runs without an observer, exactly as it did before there was one.
-    if (progress_ || (trace_ && trace_->isVisible()))
+    if (progressPlanned_ || (trace_ && trace_->isVisible()))
         link.setObserver([this](const ExchangeRecord& record) { exchanged(record); });
     else
         link.setObserver({});
@@ -633,6 +743,9 @@ void TMainForm::PageControl1Change() {
     BitBtn2->setEnabled(e.write);
     SpeedButton1->setEnabled(e.load);
     SpeedButton2->setEnabled(e.save);
+    // A message or an outcome of the page left behind would be read as one of this page.
+    setStatusText(QString());
+    showRunOutcome(QString());
 }
 
 void TMainForm::Timer1Timer() {
@@ -643,6 +756,8 @@ void TMainForm::setStatusText(const QString& text) {
     statusPanel0->setText(text);
     // The exchange blocks the event loop; a queued update would only show after it.
     statusPanel0->repaint();
+    if (run_)
+        run_->status(text);
 }
 
 void TMainForm::FormDestroy() {
@@ -690,13 +805,52 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    // The operation holds references into the window; it ends first.
+    // The operation holds references into the window; it is cancelled and ends as a cancelled
+    // run (what it finished is kept), and the window closes after it.
     if (busy_) {
+        closeRequested_ = true;
+        link.setCancelled(true);
         event->ignore();
         return;
     }
     FormDestroy();
     event->accept();
 }
+
+#ifdef Q_OS_UNIX
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] auto n = ::write(signalPipe[0], &byte, 1);
+}
+
+} // namespace
+
+void closeOnTerminationSignals(QWidget& window) {
+    // The handler only writes a byte; the window closes on the event loop, which also runs
+    // during an operation's waits, so one signal is enough.
+    if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, &window);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+        char byte;
+        [[maybe_unused]] auto n = ::read(signalPipe[1], &byte, 1);
+        window.close();
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+    // The terminal the program was started from closing is the same kind of end.
+    ::sigaction(SIGHUP, &action, nullptr);
+}
+#else
+void closeOnTerminationSignals(QWidget&) {}
+#endif
 
 } // namespace orvital

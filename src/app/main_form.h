@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "app/page_table.h"
 #include "app/progress.h"
+#include "app/run_outcome.h"
 #include "link/meter_link.h"
 #include "params/meter_page.h"
 #include "params/page_context.h"
@@ -109,10 +110,13 @@ private:
     void buildHeader();
     void buildPages();
     void buildStatusBar();
+    void connectSessionEnd();
     void FormCreate();
     void applyMeterType();
     void readPortSettings();
-    void runSteps(const std::vector<PageStep>& steps);
+    // Runs a page-wide read or write and tells in panel 1 what it did.
+    void runSteps(const std::vector<PageStep>& steps, RunOutcome::Kind kind);
+    void showRunOutcome(const QString& text);
     MeterPage* activePage() const;
     void runFileAction(const PageAction PageRow::*action);
     FileContext fileContext();
@@ -130,6 +134,12 @@ private:
     QString operationTitle(const QString& action) const;
     LineTiming lineTiming() const;
     void exchanged(const ExchangeRecord& record);
+    // Brings up the progress box planned for the running operation, once: with its first
+    // exchange, so a file dialog answered with "Отмена" before it leaves no box behind.
+    void showProgress();
+    // Runs during the exchange's waits while a progress box is planned: the box stays live and
+    // its "Отмена" ends even a wait for a silent meter.
+    void waitHook();
     void updateObserver();
     bool dropsInput(QObject* watched, QEvent* event) const;
     bool switchesPage(QObject* watched, QEvent* event);
@@ -149,10 +159,22 @@ private:
     TraceWindow* trace_ = nullptr;
     bool busy_ = false;
     bool rxFlagPending_ = false;
+    // A close, a termination signal or the session's end came while an operation ran: the
+    // operation is cancelled, and the window closes once it has ended.
+    bool closeRequested_ = false;
+    RunOutcome* run_ = nullptr;
+    bool progressPlanned_ = false;
+    std::vector<ExchangePlan> progressPlan_;
     std::unique_ptr<ProgressBox> progress_;
+    TimeLeftEstimate estimate_;
+    std::int64_t progressStartUs_ = 0;
     QString progressTitle_;
     int progressDone_ = 0;
     int progressTotal_ = 0;
 };
+
+// SIGINT, SIGTERM and SIGHUP close the window as its close button does (a running operation is
+// cancelled first), so the shut-down steps still run. Does nothing where there are no signals.
+void closeOnTerminationSignals(QWidget& window);
 
 } // namespace orvital

@@ -7,6 +7,7 @@
 #include "params/schedule_page.h"
 #include "params/time_page.h"
 #include "widgets/page_control.h"
+#include "widgets/radio_group.h"
 #include "widgets/spin_edit.h"
 #include "widgets/string_grid.h"
 #include "window_fixture.h"
@@ -17,11 +18,64 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QtTest>
 
 using namespace orvital;
 using test::Window;
+
+namespace {
+
+// What is done to the window and the meter before a page-wide run.
+using Setup = std::function<void(Window&)>;
+
+template <class Control> Control* control(Window& w, const char* name) {
+    auto* found = w.form->findChild<Control*>(QString::fromLatin1(name));
+    if (found == nullptr)
+        qFatal("no control %s", name);
+    return found;
+}
+
+Setup fault(VirtualMeterPort::Fault fault, int spare) {
+    return [=](Window& w) {
+        auto options = w.port.options();
+        options.fault = fault;
+        options.faultOnce = true;
+        options.spareRequests = spare;
+        w.port.setOptions(options);
+    };
+}
+
+Setup typed(const char* edit, const char* text) {
+    return [=](Window& w) { control<QLineEdit>(w, edit)->setText(QString::fromUtf8(text)); };
+}
+
+Setup ticked(const char* box) {
+    return [=](Window& w) { control<QCheckBox>(w, box)->setChecked(true); };
+}
+
+Setup chosen(const char* group, int item) {
+    return [=](Window& w) { control<RadioGroup>(w, group)->setItemIndex(item); };
+}
+
+// Holiday place 9..16 in the second grid.
+Setup holiday(int place, const char* text) {
+    return [=](Window& w) {
+        control<StringGrid>(w, "StringGrid5")->setCell(place - 8, 1, QString::fromUtf8(text));
+    };
+}
+
+Setup both(Setup first, Setup second) {
+    return [=](Window& w) {
+        first(w);
+        second(w);
+    };
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Setup)
 
 class TestMainForm : public QObject {
     Q_OBJECT
@@ -43,7 +97,6 @@ private slots:
         QCOMPARE(form.SpeedButton2->toolTip(), QStringLiteral("Сохранение в файл"));
         QCOMPARE(form.Label44->text(), QStringLiteral("Beta версия, для тестирования"));
         QCOMPARE(form.statusPanel0->width(), 166);
-        QCOMPARE(form.statusPanel1->width(), 150);
         // Port from the command line, speed and echo from the (missing) settings file.
         QCOMPARE(form.TabSheet7->ComboBox3->currentText(), QStringLiteral("virtual"));
         QCOMPARE(form.TabSheet7->ComboBox4->currentText(), QStringLiteral("600"));
@@ -365,8 +418,95 @@ private slots:
         form.BitBtn1->click();
         QCOMPARE(w.errors(),
                  QStringList{"Port not open, unable to complete operation (Error: -1) "});
-        QCOMPARE(w.status(), QStringLiteral("Посылка запроса..."));
+        QCOMPARE(w.status(), QStringLiteral("Ошибка порта!"));
+        QCOMPARE(form.statusPanel1->text(),
+                 QStringLiteral("Прочитано 0 из 3; остановлено ошибкой: Часы - календарь"));
         QVERIFY(w.meter.requests().empty());
+    }
+
+    // Panel 1 says what a page-wide run did, group by group; panel 0 keeps the last text of
+    // the run and never an earlier one.
+    void runOutcome_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("write");
+        QTest::addColumn<Setup>("setup");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("status");
+        const QString ok = QStringLiteral("Обмен состоялся");
+        const QString nothing = QStringLiteral("Нечего записывать: не отмечено ни одного пункта");
+        const Setup none = [](Window&) {};
+        QTest::newRow("Время read") << 2 << false << none << "Прочитано 3 из 3" << ok;
+        QTest::newRow("Время read, second group silent")
+            << 2 << false << fault(VirtualMeterPort::Fault::Silent, 1)
+            << "Прочитано 2 из 3; не прочитано: Коррекция времени (Ошибка обмена 1!)" << ok;
+        QTest::newRow("Связь read, spoilt reply")
+            << 0 << false << fault(VirtualMeterPort::Fault::CorruptByte, 0)
+            << "Прочитано 0 из 1; не прочитано: Тайм-аут (Ошибка обмена 2!)"
+            << "Ошибка обмена 2!";
+        QTest::newRow("Лимит мощности 99999")
+            << 6 << true << both(typed("Edit14", "99999"), chosen("RadioGroup1", 0))
+            << "Записано 3 из 4; не записано: Лимит мощности (DataError!); пропущено: Лимиты "
+               "энергии"
+            << ok;
+        QTest::newRow("Лимит мощности 12a, nothing chosen for the relay")
+            << 6 << true << typed("Edit14", "12a")
+            << "Записано 2 из 3; не записано: Лимит мощности (DataError!); пропущено: Лимиты "
+               "энергии, Режим функционирования реле"
+            << ok;
+        QTest::newRow("Доступ, nothing ticked") << 1 << true << none << nothing << "";
+        QTest::newRow("Доступ, group address ticked")
+            << 1 << true << ticked("CheckBox20") << "Записано 1 из 1" << ok;
+        QTest::newRow("Максимумы, no Сброс ticked") << 10 << true << none << nothing << "";
+        QTest::newRow("Максимумы, one Сброс ticked")
+            << 10 << true << ticked("CheckBox25") << "Записано 1 из 1" << ok;
+        QTest::newRow("Праздники, a date that does not exist")
+            << 5 << true << holiday(10, "31.02")
+            << "Записано 0 из 1; не записано: Праздники (DateError!)"
+            << "DateError!";
+        QTest::newRow("Журнал событий, cancelled in the second journal")
+            << 11 << false << Setup([](Window& w) { w.dialogs.cancelAtUpdate = 1 + 70; })
+            << "Прочитано 1 из 3; отменено"
+            << "Обмен отменён";
+    }
+    void runOutcome() {
+        QFETCH(int, page);
+        QFETCH(bool, write);
+        QFETCH(Setup, setup);
+        QFETCH(QString, outcome);
+        QFETCH(QString, status);
+        Window w;
+        auto& form = w.start();
+        w.showPage(page);
+        setup(w);
+        // An earlier run's success and outcome on this page.
+        form.link.setStatus(QStringLiteral("Обмен состоялся"));
+        form.statusPanel1->setText(QStringLiteral("Прочитано 1 из 1"));
+        (write ? form.BitBtn2 : form.BitBtn1)->click();
+        QCOMPARE(form.statusPanel1->text(), outcome);
+        QCOMPARE(form.statusPanel1->toolTip(), outcome);
+        QCOMPARE(w.status(), status);
+        QVERIFY(w.errors().isEmpty());
+    }
+
+    // A page's message or outcome does not stand on the next page; panel 1 takes the rest of
+    // the bar.
+    void pageChangeClearsTheStatusBar() {
+        Window w;
+        auto& form = w.start();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.statusPanel0->width(), 166);
+        QVERIFY(form.statusPanel1->x() > form.statusPanel0->geometry().right());
+        QVERIFY(form.statusPanel1->geometry().right() > form.StatusBar1->width() - 12);
+        w.showPage(5);
+        form.TabSheet10->StringGrid2->setCell(1, 1, QStringLiteral("32.01"));
+        form.BitBtn2->click();
+        QCOMPARE(w.status(), QStringLiteral("DateError!"));
+        QVERIFY(!form.statusPanel1->text().isEmpty());
+        QVERIFY(w.meter.requests().empty());
+        w.showPage(6);
+        QCOMPARE(w.status(), QString());
+        QCOMPARE(form.statusPanel1->text(), QString());
     }
 
     void failedExchangeDoesNotStopThePage() {
