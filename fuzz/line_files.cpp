@@ -9,6 +9,7 @@
 
 #include "base/cp1251.h"
 #include "base/error.h"
+#include "base/file_check.h"
 #include "base/line_file.h"
 #include "base/text_encoding.h"
 #include "params/holiday_list.h"
@@ -44,6 +45,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(original) != original.size())
             return 0;
+    }
+
+    // The text check of a chosen file reads the file as loading does: a text it accepts has the
+    // lines loading gives, and it refuses with the program's own error, never otherwise.
+    try {
+        const TextToCheck checked = readTextToCheck(path, QStringLiteral("файлом"));
+        fuzz::check(checked.lines == loadLines(path), "the check read other lines than the load");
+        fuzz::check(!original.isEmpty(), "the check accepted an empty file");
+    } catch (const AppError&) {
     }
 
     // Load, save, load. Saved over its own file, a file keeps its encoding (UTF-8 after the mark
