@@ -4,7 +4,10 @@
 // blocks, a change of month, the editor's keys; then the models read the grids back (the
 // schedule model TarRas, the holiday list Prazdn) and both files are saved. Each cell ends up as
 // one line of a line file, so no cell, no open editor, no model line and no holiday entry may
-// ever hold a CR or LF, and saving the files shows no error box.
+// ever hold a CR or LF, and saving the files shows no error box. Nothing the schedule grid takes
+// in may be lost on its way into the model: once every editor is closed, each schedule cell holds
+// a text the model keeps (an edit or a paste of any other is refused), and the month shown, as the
+// model gives it back, goes to the meter byte for byte as the grid would send it.
 //
 // Input: up to 24 operations, each a byte (the grid: % 3, schedule, holidays 1..8, holidays
 // 9..16; the kind: / 3 % 13) followed by what the kind takes: a cell, a text (a length byte and
@@ -103,6 +106,7 @@ public:
         schedule_.SaveTarRas();
         holidays_.gridsToList();
         checkNoLineBreak();
+        checkScheduleKept();
         check(schedule_.TarRas.size() == ScheduleModel::ModelLines, "the schedule lost its shape");
         check(holidays_.Prazdn.entries().size() == HolidayList::Places, "not 16 holiday places");
         for (const QString& entry : holidays_.Prazdn.entries())
@@ -308,6 +312,22 @@ private:
         }
         for (const QString& line : schedule_.TarRas.lines())
             check(!fuzz::holdsLineBreak(line), "a schedule line holds a line break");
+    }
+
+    void checkScheduleKept() const {
+        const StringGrid& grid = *schedule_.StringGrid1;
+        for (int dayType = 0; dayType < SchedulePage::DayTypes; ++dayType) {
+            DayCells cells;
+            for (int point = 0; point < SchedulePage::Points; ++point) {
+                cells[point] = {grid.cell(2 * point + 1, dayType + 1),
+                                grid.cell(2 * point + 2, dayType + 1)};
+                check(isScheduleTimeText(cells[point].time), "a time cell holds no time");
+                check(isScheduleTariffText(cells[point].tariff), "a tariff cell holds no tariff");
+            }
+            check(encodeDayBlock(schedule_.TarRas.dayCells(schedule_.month(), dayType)) ==
+                      encodeDayBlock(cells),
+                  "the model's day type would go to the meter otherwise than the grid's");
+        }
     }
 
     void save(const char* pageName, const char* file) {
