@@ -488,6 +488,28 @@ private slots:
         QVERIFY(w.errors().isEmpty());
     }
 
+    // Every group a page-wide run can name in panel 1 has its caption, for either meter type.
+    void everyStepHasACaption() {
+        Window w;
+        auto& form = w.start();
+        int steps = 0;
+        for (int index = 0; index < form.PageControl1->count(); ++index) {
+            auto* page = qobject_cast<MeterPage*>(form.PageControl1->page(index));
+            if (page == nullptr)
+                continue;
+            auto all = page->readSteps();
+            for (const PageStep& step : page->writeSteps())
+                all.push_back(step);
+            for (const PageStep& step : all) {
+                ++steps;
+                const QString caption = stepCaption(step.handler);
+                QVERIFY2(caption != QLatin1String(step.handler), step.handler);
+                QVERIFY(!caption.isEmpty());
+            }
+        }
+        QCOMPARE(steps, 52);
+    }
+
     // A page's message or outcome does not stand on the next page; panel 1 takes the rest of
     // the bar.
     void pageChangeClearsTheStatusBar() {
