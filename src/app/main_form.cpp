@@ -179,11 +179,11 @@ QIcon writeIcon() {
 } // namespace
 
 TMainForm::TMainForm(AppContext ctx, QWidget* parent)
-    : QWidget(parent), link(ctx.port, ctx.clock),
-      ctx_(std::move(ctx)), pageContext_{link, ctx_.clock, ctx_.dialogs,
-                                         [this](const std::function<void()>& handler) {
-                                             guarded(handler);
-                                         }} {
+    : QWidget(parent), link(ctx.port, ctx.clock), ctx_(std::move(ctx)),
+      dialogs_(ctx_.dialogs), pageContext_{link, ctx_.clock, dialogs_,
+                                           [this](const std::function<void()>& handler) {
+                                               guarded(handler);
+                                           }} {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Конфигуратор счётчика Орвиталь 512"));
     buildHeader();
@@ -352,7 +352,7 @@ void TMainForm::connectSessionEnd() {
 #if QT_CONFIG(sessionmanager)
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::commitDataRequest, this,
-                [this](QSessionManager&) { close(); });
+                [this](QSessionManager&) { closeUnattended(); });
 #endif
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
             [this] { FormDestroy(); });
@@ -367,10 +367,10 @@ bool TMainForm::guarded(const std::function<void()>& handler) {
         handler();
     } catch (const AppError& e) {
         ++errorsShown_;
-        ctx_.dialogs.showError(e.message());
+        dialogs_.showError(e.message());
     } catch (const std::exception& e) {
         ++errorsShown_;
-        ctx_.dialogs.showError(QString::fromLocal8Bit(e.what()));
+        dialogs_.showError(QString::fromLocal8Bit(e.what()));
     }
     return errorsShown_ == errorsBefore;
 }
@@ -515,7 +515,7 @@ void TMainForm::runFileAction(const PageAction PageRow::*action) {
 }
 
 FileContext TMainForm::fileContext() {
-    return {ctx_.dialogs, ctx_.programFolder, [this](const char* name) -> MeterPage* {
+    return {dialogs_, ctx_.programFolder, [this](const char* name) -> MeterPage* {
                 for (MeterPage* page : pages_)
                     if (page && page->objectName() == QLatin1String(name))
                         return page;
@@ -625,7 +625,7 @@ void TMainForm::operation(const QString& title, const std::vector<ExchangePlan>&
 void TMainForm::showProgress() {
     if (!progressPlanned_ || progress_)
         return;
-    progress_ = ctx_.dialogs.showProgress(progressTitle_);
+    progress_ = dialogs_.showProgress(progressTitle_);
     if (!progress_) {
         // Nothing can show a box here; the operation runs without one.
         progressPlanned_ = false;
@@ -658,7 +658,7 @@ void TMainForm::exchanged(const ExchangeRecord& record) {
     // An exchange repeated by the report or the export counts too: the total grows with it.
     progressTotal_ = std::max(progressTotal_, progressDone_);
     const auto command = record.request.size() > 4 ? std::uint8_t(record.request[4]) : 0;
-    estimate_.exchanged(command, double(nowUs - progressStartUs_) / 1000.0);
+    estimate_.exchanged(command, double(nowUs - progressStartUs_) / 1000.0, record.ok);
     progress_->update(progressText(progressTitle_, record.request, estimate_.remainingMs()),
                       progressDone_, progressTotal_);
     if (progress_->cancelRequested())
@@ -676,7 +676,7 @@ void TMainForm::updateObserver() {
 void TMainForm::TraceButtonClick() {
     if (!trace_) {
         trace_ = new TraceWindow(
-            ctx_.dialogs, ctx_.programFolder,
+            dialogs_, ctx_.programFolder,
             [this](const std::function<void()>& handler) { guarded(handler); }, this);
         connect(trace_, &TraceWindow::shownChanged, this, [this] { updateObserver(); });
     }
@@ -804,6 +804,11 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
         FormResize();
 }
 
+void TMainForm::closeUnattended() {
+    dialogs_.setUnattended();
+    close();
+}
+
 void TMainForm::closeEvent(QCloseEvent* event) {
     // The operation holds references into the window; it is cancelled and ends as a cancelled
     // run (what it finished is kept), and the window closes after it.
@@ -829,7 +834,7 @@ void onTerminationSignal(int) {
 
 } // namespace
 
-void closeOnTerminationSignals(QWidget& window) {
+void closeOnTerminationSignals(TMainForm& window) {
     // The handler only writes a byte; the window closes on the event loop, which also runs
     // during an operation's waits, so one signal is enough.
     if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
@@ -838,7 +843,7 @@ void closeOnTerminationSignals(QWidget& window) {
     QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
         char byte;
         [[maybe_unused]] auto n = ::read(signalPipe[1], &byte, 1);
-        window.close();
+        window.closeUnattended();
     });
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;
@@ -850,7 +855,7 @@ void closeOnTerminationSignals(QWidget& window) {
     ::sigaction(SIGHUP, &action, nullptr);
 }
 #else
-void closeOnTerminationSignals(QWidget&) {}
+void closeOnTerminationSignals(TMainForm&) {}
 #endif
 
 } // namespace orvital

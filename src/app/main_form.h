@@ -4,6 +4,7 @@
 #include "app/page_table.h"
 #include "app/progress.h"
 #include "app/run_outcome.h"
+#include "app/unattended_dialogs.h"
 #include "link/meter_link.h"
 #include "params/meter_page.h"
 #include "params/page_context.h"
@@ -76,6 +77,9 @@ public:
     void PageControl1Change();
     void Timer1Timer();
     void FormDestroy();
+    // Closes the window for a termination signal or the session's end: as the close button
+    // does, but no box waits for an answer any more (see UnattendedDialogs).
+    void closeUnattended();
     // Shows the exchange trace window (F12), which records from then on while it is open.
     void TraceButtonClick();
     TraceWindow* traceWindow() const { return trace_; }
@@ -145,6 +149,7 @@ private:
     bool switchesPage(QObject* watched, QEvent* event);
 
     AppContext ctx_;
+    UnattendedDialogs dialogs_;
     PageContext pageContext_;
     std::vector<MeterPage*> pages_;
     int errorsShown_ = 0;
@@ -174,7 +179,8 @@ private:
 };
 
 // SIGINT, SIGTERM and SIGHUP close the window as its close button does (a running operation is
-// cancelled first), so the shut-down steps still run. Does nothing where there are no signals.
-void closeOnTerminationSignals(QWidget& window);
+// cancelled first), so the shut-down steps still run; no box waits for an answer meanwhile.
+// Does nothing where there are no signals.
+void closeOnTerminationSignals(TMainForm& window);
 
 } // namespace orvital

@@ -53,6 +53,11 @@ public:
         : AppError(QStringLiteral("%1 (Error: %2) ").arg(text).arg(code)), code_(code) {}
     int code() const noexcept { return code_; }
 
+protected:
+    // A message made already, for kinds that add to the serial layer's text.
+    struct Composed {};
+    SerialError(QString message, int code, Composed) : AppError(std::move(message)), code_(code) {}
+
 private:
     int code_;
 };

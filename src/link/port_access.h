@@ -50,14 +50,11 @@ PortTrouble portTrouble(const SerialError& error);
 QString portAdvice(PortTrouble trouble, const QString& devicePath);
 
 // A serial-layer error followed by the advice for it: the layer's own text stays first.
-class AdvisedSerialError : public AppError {
+class AdvisedSerialError : public SerialError {
 public:
     AdvisedSerialError(const SerialError& cause, const QString& advice)
-        : AppError(cause.message() + QStringLiteral("\n\n") + advice), code_(cause.code()) {}
-    int code() const noexcept { return code_; }
-
-private:
-    int code_;
+        : SerialError(cause.message() + QStringLiteral("\n\n") + advice, cause.code(), Composed{}) {
+    }
 };
 
 } // namespace orvital

@@ -175,6 +175,15 @@ private slots:
         QVERIFY(w.readFile(QStringLiteral("config/Brenvik.ini")).startsWith("[Options]\r\nPort="));
         QVERIFY(w.errors().isEmpty());
         QVERIFY(!w.dialogs.progressLogs.at(0).open);
+        // The operator who pressed the close button is told what the report lacks, as after a
+        // cancel; a signal or the session's end has nobody to press OK, so no box holds it up.
+        QVERIFY(!cancelled.dialogs.boxes.empty());
+        if (signal == 0) {
+            QCOMPARE(int(w.dialogs.boxes.size()), int(cancelled.dialogs.boxes.size()));
+            QCOMPARE(w.dialogs.boxes.back().text, cancelled.dialogs.boxes.back().text);
+        } else {
+            QCOMPARE(int(w.dialogs.boxes.size()), 0);
+        }
     }
 };
 
