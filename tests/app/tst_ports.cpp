@@ -566,6 +566,9 @@ private slots:
         };
         QCOMPARE(firstLines(w.errors()), QStringList({MeterAdapter::Name + errors[found]}));
         QCOMPARE(int(w.dialogs.boxes.size()), 1);
+        // The advised error is still the serial layer's: the panel says so, not "Посылка
+        // запроса...".
+        QCOMPARE(w.status(), QStringLiteral("Ошибка порта!"));
         QCOMPARE(int(w.meter.requests().size()), pulledAfter);
         QVERIFY(w.dialogs.progressLogs.size() <= 1);
         QVERIFY(w.dialogs.progressLogs.empty() || !w.dialogs.progressLogs[0].open);
