@@ -446,7 +446,8 @@ void TstScheduleFiles::pastedLineBreaksKeepTheLines() {
     QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(holidayGrid->cell(4, 1), QStringLiteral("23.02"));
 
-    // The schedule's Monday, time of point 1, with Shift+Insert (Ctrl+V is the grid's own Paste).
+    // The schedule's Monday, time of point 1, with Shift+Insert, the other paste key of a text
+    // field.
     b.schedule.Edit10Click();
     editor = Bench::openEditor(b.scheduleGrid(), 1, 2);
     clipboard->setText(QStringLiteral("08:15\ncd"));
