@@ -127,13 +127,12 @@ constexpr CommandName Commands[] = {
      "Группы, которых в файле нет, в счётчике остаются как были; «Режим лимита мощности»,\n"
      "«Лимиты энергии», «Режим функционирования реле», дополнительные параметры с «Задержка\n"
      "обновления» и «Индикация под батарейкой» файл настроек не хранит, и эта команда их\n"
-     "никогда не записывает. Группа, которая есть в файле не целиком, записывается такой,\n"
-     "какой её показывает окно после «Загрузка из файла»: флажок, которого нет в файле,\n"
-     "снят, время индикации, которого нет, — 0.\n"
-     "Какие группы не записаны и какие значения взяты вместо недостающих, выводится в поток\n"
-     "ошибок, по строке на счётчик.\n"
-     "Файл, который не является файлом настроек или не содержит ни одной из этих групп,\n"
-     "отклоняется до обращения к линии (код 2).\n"
+     "никогда не записывает. Группа записывается целиком, поэтому в файле должны быть все её\n"
+     "ключи с читаемыми значениями (числа, у лимитов — непустой текст): файл, где группа\n"
+     "есть не целиком, отклоняется с перечнем недостающих ключей, как и файл, который не\n"
+     "является файлом настроек или не содержит ни одной из этих групп, — до обращения к\n"
+     "линии (код 2). Какие группы не записаны, выводится в поток ошибок, по строке на\n"
+     "счётчик.\n"
      "Нужен явный --address.\n"},
     {"write-schedule", "write-schedule ФАЙЛ",
      "файл тарифного расписания и «Запись в счётчик» всех месяцев",
@@ -421,9 +420,33 @@ void checkWriteFile(const QString& command, const QString& path, int meterType) 
     if (command != QLatin1String("write-settings"))
         return;
     const SettingsFile file(path);
-    for (const SettingsGroup& group : settingsGroups())
-        if (group.runsFor(meterType) && holding(file, group).any)
-            return;
+    bool feedsAny = false;
+    QStringList problems;
+    for (const SettingsGroup& group : settingsGroups()) {
+        if (!group.runsFor(meterType))
+            continue;
+        const GroupHolding held = holding(file, group);
+        if (!held.any)
+            continue;
+        feedsAny = true;
+        // A group goes out whole: a value the file lacks or that does not read would reach the
+        // meter as a default nobody chose.
+        if (!held.missing.isEmpty())
+            problems << u8("«%1»: нет %2")
+                            .arg(u8(group.caption), QStringLiteral("«") +
+                                                        held.missing.join(QStringLiteral("», «")) +
+                                                        QStringLiteral("»"));
+        if (!held.unreadable.isEmpty())
+            problems << u8("«%1»: не читается %2")
+                            .arg(u8(group.caption), held.unreadable.join(QStringLiteral(", ")));
+    }
+    if (!problems.isEmpty())
+        throw UsageError{
+            u8("%1: в файле «%2» не все значения группы, а записывается группа "
+               "целиком: %3")
+                .arg(command, QDir::toNativeSeparators(path), problems.join(QStringLiteral("; ")))};
+    if (feedsAny)
+        return;
     throw UsageError{u8("%1: в файле «%2» нет значений ни одной группы, которую записывает "
                         "счётчику типа %3 эта команда (write-settings --help)")
                          .arg(command, path)
@@ -477,8 +500,12 @@ void validate(const Options& options, const CommandName& command) {
     for (const QString& address : options.addresses) {
         const QFileInfo file(fileFor(options.positional.first(), address));
         if (name.startsWith("write-")) {
-            if (!file.isFile() || !file.isReadable())
+            if (!file.exists())
                 throw UsageError{u8("%1: нет файла «%2»").arg(name, file.filePath())};
+            if (!file.isFile())
+                throw UsageError{u8("%1: «%2» — не обычный файл").arg(name, file.filePath())};
+            if (!file.isReadable())
+                throw UsageError{u8("%1: файл «%2» не читается").arg(name, file.filePath())};
         } else if (!file.absoluteDir().exists()) {
             throw UsageError{u8("%1: нет папки «%2»").arg(name, file.absolutePath())};
         }
@@ -752,11 +779,10 @@ void Run::writeSettings(MeterSession& session, const QString& path) {
     if (!loaded)
         return;
     // Only the groups the file feeds go out: any other one would carry start-up defaults into
-    // the meter. A group the file holds in part goes out as the load left its controls.
+    // the meter. Every group that goes out is whole in the file (checked before the line).
     const SettingsFile file(path);
     const QString address = session.access->Edit5->text();
     QStringList leftAlone;
-    QStringList completed;
     for (MeterPage* page : pages) {
         std::vector<PageStep> steps;
         for (PageStep& step : page->writeSteps()) {
@@ -768,9 +794,6 @@ void Run::writeSettings(MeterSession& session, const QString& path) {
                 leftAlone << (group ? u8(group->caption) : QString::fromLatin1(step.handler));
                 continue;
             }
-            if (!held.missing.isEmpty())
-                completed << u8("«%1»: %2")
-                                 .arg(u8(group->caption), held.missing.join(QStringLiteral(", ")));
             steps.push_back(std::move(step));
         }
         if (steps.empty())
@@ -779,11 +802,6 @@ void Run::writeSettings(MeterSession& session, const QString& path) {
         progress(address, findCaption(page->objectName()));
         session.runSteps(steps);
     }
-    if (!completed.isEmpty())
-        streams_.err << u8("адрес %1: в файле не все значения группы, записано как после "
-                           "«Загрузка из файла»: %2")
-                            .arg(address, completed.join(QStringLiteral("; ")))
-                     << Qt::endl;
     if (!leftAlone.isEmpty())
         streams_.err << u8("адрес %1: не записано, этого нет в файле: %2")
                             .arg(address, leftAlone.join(QStringLiteral(", ")))

@@ -1,5 +1,6 @@
 #include "cli/settings_groups.h"
 
+#include "base/ini_file.h"
 #include "files/settings_file.h"
 
 namespace orvital::cli {
@@ -15,11 +16,11 @@ const char* const MainValuesSection = "Циклическая индикация
 const char* const TimesSection = "Циклическая индикация время индикации";
 const char* const TariffsSection = "Управление тарифами";
 
-QString readDefault(const char* section, const QString& key) {
+const SettingsFile::Key* keyOf(const char* section, const QString& key) {
     for (const SettingsFile::Key& entry : SettingsFile::Keys)
         if (QByteArray(entry.section) == section && key == QString::fromUtf8(entry.key))
-            return QString::fromUtf8(entry.readDefault);
-    return QString();
+            return &entry;
+    return nullptr;
 }
 
 } // namespace
@@ -90,11 +91,25 @@ const SettingsGroup* settingsGroupOf(const QString& handler) {
 
 GroupHolding holding(const SettingsFile& file, const SettingsGroup& group) {
     GroupHolding held;
+    const IniFile ini(file.path());
+    const QString section = QString::fromUtf8(group.section);
     for (const QString& key : group.keys) {
-        if (file.holds(group.section, key.toUtf8().constData()))
-            held.any = true;
-        else
-            held.missing << key + QStringLiteral(" = ") + readDefault(group.section, key);
+        if (!file.holds(group.section, key.toUtf8().constData())) {
+            held.missing << key;
+            continue;
+        }
+        held.any = true;
+        // The window's load takes a value it cannot read as the key's default; a meter must not
+        // get that default from a file that seemed to say something else.
+        const SettingsFile::Key* entry = keyOf(group.section, key);
+        const bool readable =
+            entry != nullptr &&
+            (entry->kind == SettingsFile::Kind::String
+                 ? !ini.readString(section, key, QString()).isEmpty()
+                 : ini.readInteger(section, key, 0) == ini.readInteger(section, key, 1));
+        if (!readable)
+            held.unreadable
+                << QStringLiteral("%1 = «%2»").arg(key, ini.readString(section, key, QString()));
     }
     return held;
 }

@@ -37,8 +37,13 @@ const SettingsGroup* settingsGroupOf(const QString& handler);
 // How much of a group a file holds.
 struct GroupHolding {
     bool any = false;
-    // The keys it lacks, each with its reading default: "Тариф 2 = 0".
+    // The keys it lacks: "Тариф 2".
     QStringList missing;
+    // The keys it has with a value that does not read as the key's kind (a number for an
+    // integer or a tick box, some text for a limit): "Тариф 1 = «»".
+    QStringList unreadable;
+
+    bool whole() const { return any && missing.isEmpty() && unreadable.isEmpty(); }
 };
 GroupHolding holding(const SettingsFile& file, const SettingsGroup& group);
 

@@ -317,6 +317,8 @@ private slots:
     void writeSettingsSendsWhatTheWindowSends() {
         Cli cli;
         const QString settings = cli.path(QStringLiteral("settings.txt"));
+        // A whole settings file, as the program makes it, with a few values changed.
+        SettingsFile(settings).createIfMissing();
         IniFile ini(settings);
         ini.writeInteger(QStringLiteral("Импульсный выход и лимиты"),
                          QStringLiteral("Функция выхода"), 2);
@@ -376,28 +378,33 @@ private slots:
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<int>("meterType");
         QTest::addColumn<QStringList>("requests");
-        QTest::addColumn<QString>("completed");
         QTest::addColumn<QString>("leftAlone");
         QTest::newRow("tariff control only")
             << QStringList{TariffControl + "/Количество тарифов=3"} << 513 << QStringList{"0a 03"}
-            << QString()
             << "Функция выхода, Лимит мощности, Режим лимита мощности, Лимиты энергии, Режим "
                "функционирования реле, Параметры (Тариф 1 … Дата), Время индикации, Параметры "
                "(Т. распис. … Лим. эн.) и Задержка обновления, Индикация под батарейкой";
-        QTest::newRow("display groups in part")
-            << QStringList{MainValues + "/Тариф 3=1", MainValues + "/Дата=1",
-                           DisplayTimes + "/Текущий тариф=17"}
-            << 513 << QStringList{"09 84", "0d 00 11 00 00"}
-            << "«Параметры (Тариф 1 … Дата)»: Тариф 1 = 0, Тариф 2 = 0, Тариф 4 = 0, Сумма = 0, "
-               "Мощность = 0, Время = 0; «Время индикации»: Нетекущий тариф = 0, Мощность время "
-               "и дата = 0, После нажатия кнопки = 0"
+        QTest::newRow("display groups")
+            << QStringList{MainValues + "/Тариф 1=0",
+                           MainValues + "/Тариф 2=0",
+                           MainValues + "/Тариф 3=1",
+                           MainValues + "/Тариф 4=0",
+                           MainValues + "/Сумма=0",
+                           MainValues + "/Мощность=0",
+                           MainValues + "/Время=0",
+                           MainValues + "/Дата=1",
+                           DisplayTimes + "/Нетекущий тариф=5",
+                           DisplayTimes + "/Текущий тариф=17",
+                           DisplayTimes + "/Мощность время и дата=0",
+                           DisplayTimes + "/После нажатия кнопки=0"}
+            << 513 << QStringList{"09 84", "0d 05 11 00 00"}
             << "Функция выхода, Лимит мощности, Режим лимита мощности, Лимиты энергии, Режим "
                "функционирования реле, Параметры (Т. распис. … Лим. эн.) и Задержка обновления, "
                "Индикация под батарейкой, Кол-во тарифов";
         QTest::newRow("limits of a 512")
             << QStringList{PulseLimits + "/Лимит энергии за месяц=0150",
                            PulseLimits + "/Функция выхода=1"}
-            << 512 << QStringList{"07 01", "04 01 50"} << QString()
+            << 512 << QStringList{"07 01", "04 01 50"}
             << "Лимит мощности, Режим лимита мощности, Параметры (Тариф 1 … Дата), Время "
                "индикации, Параметры (Т. распис. … Лим. эн.) и Задержка обновления, Кол-во "
                "тарифов";
@@ -406,7 +413,6 @@ private slots:
         QFETCH(QStringList, entries);
         QFETCH(int, meterType);
         QFETCH(QStringList, requests);
-        QFETCH(QString, completed);
         QFETCH(QString, leftAlone);
         Cli cli;
         const QString settings = cli.path(QStringLiteral("settings.txt"));
@@ -416,13 +422,53 @@ private slots:
                      "--meter-type", QString::number(meterType), "--trace", cli.path("trace.txt")});
         QCOMPARE(result.exitCode, 0);
         QCOMPARE(requestBodies(cli.path("trace.txt")), requests);
-        QStringList expectedErr;
-        if (!completed.isEmpty())
-            expectedErr << QStringLiteral("адрес 7: в файле не все значения группы, записано как "
-                                          "после «Загрузка из файла»: ") +
-                               completed;
-        expectedErr << QStringLiteral("адрес 7: не записано, этого нет в файле: ") + leftAlone;
-        QCOMPARE(result.err.split(u'\n', Qt::SkipEmptyParts), expectedErr);
+        QCOMPARE(
+            result.err.split(u'\n', Qt::SkipEmptyParts),
+            QStringList{QStringLiteral("адрес 7: не записано, этого нет в файле: ") + leftAlone});
+    }
+
+    // A group goes to the meter whole: a file that holds it in part, or holds a value that does
+    // not read as its kind, would send defaults nobody chose, so it is refused before the line.
+    void settingsGroupsInPartAreRefused_data() {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("one display time")
+            << QStringList{DisplayTimes + "/Нетекущий тариф=5"}
+            << "«Время индикации»: нет «Текущий тариф», «Мощность время и дата», «После нажатия "
+               "кнопки»";
+        QTest::newRow("empty tick box")
+            << QStringList{MainValues + "/Тариф 1=",  MainValues + "/Тариф 2=0",
+                           MainValues + "/Тариф 3=0", MainValues + "/Тариф 4=0",
+                           MainValues + "/Сумма=1",   MainValues + "/Мощность=1",
+                           MainValues + "/Время=1",   MainValues + "/Дата=1"}
+            << "«Параметры (Тариф 1 … Дата)»: не читается Тариф 1 = «»";
+        QTest::newRow("empty tariff count") << QStringList{TariffControl + "/Количество тарифов="}
+                                            << "«Кол-во тарифов»: не читается Количество "
+                                               "тарифов = «»";
+        QTest::newRow("empty power limit") << QStringList{PulseLimits + "/Лимит мощности="}
+                                           << "«Лимит мощности»: не читается Лимит мощности = «»";
+        QTest::newRow("output function not a number")
+            << QStringList{PulseLimits + "/Функция выхода=abc"}
+            << "«Функция выхода»: не читается Функция выхода = «abc»";
+    }
+    void settingsGroupsInPartAreRefused() {
+        QFETCH(QStringList, entries);
+        QFETCH(QString, message);
+        Cli cli;
+        const QString settings = cli.path(QStringLiteral("settings.txt"));
+        // A whole group beside it changes nothing: the file is refused as a whole.
+        QStringList file = entries;
+        if (!entries.first().startsWith(TariffControl))
+            file << TariffControl + "/Количество тарифов=2";
+        writeSettings(settings, file);
+        const QString trace = cli.path(QStringLiteral("trace.txt"));
+        const Result result = cli.run({"write-settings", settings, "--port", "virtual:7:instant",
+                                       "--address", "7", "--trace", trace});
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.startsWith(QStringLiteral("orvital-cli: write-settings: ")),
+                 qPrintable(result.err));
+        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+        QVERIFY(!QFileInfo::exists(trace));
     }
 
     // A file that is no file of the command's kind is refused before the line is opened: for a
@@ -644,6 +690,8 @@ private slots:
         QTest::newRow("missing file")
             << QStringList{"write-settings", "/nonexistent/Nastr.txt", "--address", "1"}
             << "нет файла";
+        QTest::newRow("a folder for a file")
+            << QStringList{"write-schedule", "FOLDER", "--address", "1"} << "не обычный файл";
         QTest::newRow("missing file of one meter")
             << QStringList{"write-holidays", "FOLDER/h{address}.txt", "--address", "1,2"}
             << "h2.txt";
