@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -754,6 +755,9 @@ void TMainForm::Timer1Timer() {
 
 void TMainForm::setStatusText(const QString& text) {
     statusPanel0->setText(text);
+    // The panel keeps its width; a longer text (a refused cell, a port that did not open) is
+    // read whole in the tooltip.
+    statusPanel0->setToolTip(text);
     // The exchange blocks the event loop; a queued update would only show after it.
     statusPanel0->repaint();
     if (run_)
@@ -806,6 +810,12 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 
 void TMainForm::closeUnattended() {
     dialogs_.setUnattended();
+    // A box or a file dialog already open when the end came would still wait for an answer and
+    // hold the shut-down: it is answered as cancelled. Its own run then ends, and the window
+    // closes behind it (at once, or when the operation it belongs to has ended).
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+            dialog->reject();
     close();
 }
 

@@ -124,7 +124,7 @@ QString portAdvice(PortTrouble trouble, const QString& devicePath) {
         return permissionAdvice(devicePath);
     case PortTrouble::Pulled:
         return QStringLiteral("Связь через порт %1 прервана: проверьте, что адаптер подключён; "
-                              "вставленный снова, он откроется при следующем обмене.")
+                              "после повторного подключения порт откроется при следующем обмене.")
             .arg(devicePath);
     case PortTrouble::NotOpen:
         return QStringLiteral(

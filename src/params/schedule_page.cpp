@@ -196,13 +196,13 @@ QString SchedulePage::cellTextProblem(int col, int row, const QString& text) con
     if (col == timeCol(point)) {
         if (isScheduleTimeText(text))
             return {};
-        return QStringLiteral("%1, время \"%2\" не принято: нужно чч:мм от 00:00 до 23:59, "
+        return QStringLiteral("%1, время «%2» не принято: нужно чч:мм от 00:00 до 23:59, "
                               "пусто или *")
             .arg(cell, text);
     }
     if (isScheduleTariffText(text))
         return {};
-    return QStringLiteral("%1, тариф \"%2\" не принят: нужна цифра от 1 до 4, пусто или *")
+    return QStringLiteral("%1, тариф «%2» не принят: нужна цифра от 1 до 4, пусто или *")
         .arg(cell, text);
 }
 

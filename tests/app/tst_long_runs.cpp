@@ -5,6 +5,7 @@
 #include "window_fixture.h"
 
 #include <QCheckBox>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -184,6 +185,30 @@ private slots:
         } else {
             QCOMPARE(int(w.dialogs.boxes.size()), 0);
         }
+    }
+
+    // A box already open when a termination signal comes would wait for an operator who may not
+    // be there, and hold the shut-down with it: the signal answers it, and the window closes.
+    void signalAnswersAnOpenBox() {
+        Window w;
+        w.start();
+        closeOnTerminationSignals(*w.form);
+        w.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Конфигуратор"),
+                        QStringLiteral("Открытое окно сообщения"), QMessageBox::Ok, w.form.get());
+        bool answeredByTest = false;
+        QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+        QTimer::singleShot(5000, &box, [&] {
+            answeredByTest = true;
+            box.reject();
+        });
+        box.exec();
+        for (int sig : {SIGINT, SIGTERM, SIGHUP})
+            ::signal(sig, SIG_DFL);
+        QVERIFY(!answeredByTest);
+        QVERIFY(!w.form->isVisible());
+        QVERIFY(w.readFile(QStringLiteral("config/Brenvik.ini")).startsWith("[Options]\r\nPort="));
     }
 };
 

@@ -524,10 +524,12 @@ private slots:
         form.TabSheet10->StringGrid2->setCell(1, 1, QStringLiteral("32.01"));
         form.BitBtn2->click();
         QCOMPARE(w.status(), QStringLiteral("DateError!"));
+        QCOMPARE(form.statusPanel0->toolTip(), QStringLiteral("DateError!"));
         QVERIFY(!form.statusPanel1->text().isEmpty());
         QVERIFY(w.meter.requests().empty());
         w.showPage(6);
         QCOMPARE(w.status(), QString());
+        QCOMPARE(form.statusPanel0->toolTip(), QString());
         QCOMPARE(form.statusPanel1->text(), QString());
     }
 

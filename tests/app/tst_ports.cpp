@@ -332,9 +332,9 @@ private slots:
                            "выберите на странице «Связь» порт из списка.");
         const QString busy = QStringLiteral("Порт /dev/ttyS1 занят другой программой: закройте её "
                                             "или выберите на странице «Связь» другой порт.");
-        const QString pulled =
-            QStringLiteral("Связь через порт /dev/ttyS1 прервана: проверьте, что адаптер "
-                           "подключён; вставленный снова, он откроется при следующем обмене.");
+        const QString pulled = QStringLiteral(
+            "Связь через порт /dev/ttyS1 прервана: проверьте, что адаптер "
+            "подключён; после повторного подключения порт откроется при следующем обмене.");
         QTest::newRow("no such device") << "open" << access << int(ENOENT) << missing;
         QTest::newRow("no UART behind the name") << "open" << access << int(EIO) << missing;
         QTest::newRow("held by another program") << "open" << access << int(EBUSY) << busy;

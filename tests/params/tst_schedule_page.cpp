@@ -672,7 +672,7 @@ void TstSchedulePage::pasteKeepsEveryPoint_data() {
     // One column off: a time lands in a tariff cell.
     QTest::newRow("a point one column off")
         << true << block(1, 3, 2, 3) << block(4, 2, 5, 2) << loadedRow(Monday)
-        << QStringLiteral("Вставка отменена: Пн / Тчк.2, тариф \"05:00\" не принят: нужна "
+        << QStringLiteral("Вставка отменена: Пн / Тчк.2, тариф «05:00» не принят: нужна "
                           "цифра от 1 до 4, пусто или *");
 }
 
@@ -708,9 +708,9 @@ void TstSchedulePage::editorClosesOnTextTheModelKeeps_data() {
     QTest::addColumn<QString>("status");
 
     const QString noTime = QStringLiteral(
-        "Пн / Тчк.2, время \"%1\" не принято: нужно чч:мм от 00:00 до 23:59, пусто или *");
+        "Пн / Тчк.2, время «%1» не принято: нужно чч:мм от 00:00 до 23:59, пусто или *");
     const QString noTariff =
-        QStringLiteral("Пн / Тчк.2, тариф \"%1\" не принят: нужна цифра от 1 до 4, пусто или *");
+        QStringLiteral("Пн / Тчк.2, тариф «%1» не принят: нужна цифра от 1 до 4, пусто или *");
     QTest::newRow("a time") << 3 << "type"
                             << "18:30"
                             << "18:30"
