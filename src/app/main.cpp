@@ -1,6 +1,7 @@
 #include "app/main_form.h"
 #include "app/routing_port.h"
 #include "app/translations.h"
+#include "base/data_folder.h"
 #include "link/clock.h"
 #include "link/port_settings.h"
 #include "link/qt_serial_port.h"
@@ -39,13 +40,15 @@ int main(int argc, char** argv) {
     virtualPort.setOptions({.echo = false, .lineTiming = true});
     RoutingPort port(device, virtualPort);
 
-    AppContext context{QDir(QApplication::applicationDirPath()).absolutePath(),
-                       PortSettings::defaultFolder(),
-                       port,
-                       clock,
-                       dialogs,
-                       parser.value(portOption),
-                       PortSettings::systemFolder()};
+    // Beside the program while it can write there; an installed copy uses the user's folder.
+    AppContext context{
+        chooseDataFolder(QDir(QApplication::applicationDirPath()).absolutePath(), userDataFolder()),
+        PortSettings::defaultFolder(),
+        port,
+        clock,
+        dialogs,
+        parser.value(portOption),
+        PortSettings::systemFolder()};
     TMainForm window(context);
     // The demo line echoes exactly when "Эхо" is ticked, as an optical head would.
     virtualPort.setEchoSource(

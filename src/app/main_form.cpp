@@ -52,6 +52,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#include <QAbstractNativeEventFilter>
+#include <QPointer>
+#include <windows.h>
+#endif
 
 namespace orvital {
 
@@ -863,6 +868,44 @@ void closeOnTerminationSignals(TMainForm& window) {
     ::sigaction(SIGTERM, &action, nullptr);
     // The terminal the program was started from closing is the same kind of end.
     ::sigaction(SIGHUP, &action, nullptr);
+}
+#elif defined(Q_OS_WIN)
+namespace {
+
+// Another program ends one that has no window of its own to close by posting WM_CLOSE to its
+// main thread (a supervisor's terminate does; Task Manager's and taskkill's go to the window,
+// which Qt closes by itself). It is taken as a termination signal is elsewhere.
+class ThreadCloseFilter final : public QAbstractNativeEventFilter {
+public:
+    explicit ThreadCloseFilter(TMainForm& window) : window_(&window) {}
+    bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override {
+        const MSG* msg = static_cast<const MSG*>(message);
+        if (msg->hwnd != nullptr || msg->message != WM_CLOSE || !window_)
+            return false;
+        QMetaObject::invokeMethod(
+            window_,
+            [w = window_] {
+                if (w)
+                    w->closeUnattended();
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
+
+private:
+    QPointer<TMainForm> window_;
+};
+
+} // namespace
+
+void closeOnTerminationSignals(TMainForm& window) {
+    auto* filter = new ThreadCloseFilter(window);
+    QCoreApplication::instance()->installNativeEventFilter(filter);
+    QObject::connect(&window, &QObject::destroyed, [filter] {
+        if (auto* app = QCoreApplication::instance())
+            app->removeNativeEventFilter(filter);
+        delete filter;
+    });
 }
 #else
 void closeOnTerminationSignals(TMainForm&) {}

@@ -179,8 +179,8 @@ private:
 };
 
 // SIGINT, SIGTERM and SIGHUP close the window as its close button does (a running operation is
-// cancelled first), so the shut-down steps still run; no box waits for an answer meanwhile.
-// Does nothing where there are no signals.
+// cancelled first), so the shut-down steps still run; no box waits for an answer meanwhile. On
+// Windows, which has no such signals, a WM_CLOSE posted to the program's thread does the same.
 void closeOnTerminationSignals(TMainForm& window);
 
 } // namespace orvital

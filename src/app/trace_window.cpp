@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QColor>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -165,8 +166,9 @@ void TraceWindow::saveClick() {
                            QStringLiteral("Журнал обмена.txt")});
     if (!path)
         return;
-    writeFileAtomically(*path, trace().text().toUtf8(),
-                        QStringLiteral("Cannot create file %1").arg(*path));
+    writeFileAtomically(
+        *path, trace().text().toUtf8(),
+        QStringLiteral("Cannot create file %1").arg(QDir::toNativeSeparators(*path)));
 }
 
 void TraceWindow::clearClick() {

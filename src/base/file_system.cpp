@@ -17,6 +17,11 @@ namespace orvital {
 
 namespace {
 
+#ifdef Q_OS_WIN
+constexpr int ReplaceAttempts = 20;
+constexpr DWORD ReplacePauseMs = 50;
+#endif
+
 constexpr QFile::Permissions kAnyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
 
 class RealFile final : public FileSystem::File {
@@ -89,9 +94,22 @@ public:
 
     bool replace(const QString& from, const QString& to) override {
 #ifdef Q_OS_WIN
-        return MoveFileExW(QDir::toNativeSeparators(from).toStdWString().c_str(),
-                           QDir::toNativeSeparators(to).toStdWString().c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        // A virus scanner, the search indexer or a backup opens a file that was just written,
+        // for a moment, without letting it be replaced; the operator's save must not fail for
+        // that. A target that stays held (an editor keeping it open) fails after about a second.
+        const std::wstring source = QDir::toNativeSeparators(from).toStdWString();
+        const std::wstring target = QDir::toNativeSeparators(to).toStdWString();
+        for (int attempt = 0;; ++attempt) {
+            if (MoveFileExW(source.c_str(), target.c_str(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                return true;
+            const DWORD error = GetLastError();
+            const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+                              error == ERROR_LOCK_VIOLATION;
+            if (!held || attempt >= ReplaceAttempts)
+                return false;
+            Sleep(ReplacePauseMs);
+        }
 #else
         return std::rename(QFile::encodeName(from).constData(),
                            QFile::encodeName(to).constData()) == 0;

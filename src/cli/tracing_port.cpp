@@ -3,13 +3,14 @@
 #include "base/error.h"
 
 #include <QDateTime>
+#include <QDir>
 
 namespace orvital::cli {
 
 void TraceFile::open(const QString& path) {
     file_.setFileName(path);
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        throw FileError(QStringLiteral("Unable to write to ") + path);
+        throw FileError(QStringLiteral("Unable to write to ") + QDir::toNativeSeparators(path));
 }
 
 void TraceFile::write(const QString& address, const QString& handler, const QByteArray& sent,

@@ -21,8 +21,16 @@ public:
     virtual QDateTime localNow() const = 0;
 };
 
+// On Windows the system's timer ticks every 15.6 ms unless a program asks for more; while a
+// SystemClock exists it asks for 1 ms, so the exchange's 1 ms polls and the pre-wait keep their
+// length there too.
 class SystemClock final : public Clock {
 public:
+    SystemClock();
+    ~SystemClock() override;
+    SystemClock(const SystemClock&) = delete;
+    SystemClock& operator=(const SystemClock&) = delete;
+
     std::int64_t nowUs() const override;
     void sleepMs(int ms) override;
     void sleepUs(std::int64_t us) override;

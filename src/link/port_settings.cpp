@@ -67,7 +67,12 @@ PortSettings::PortSettings(const QString& userFolder, const QString& systemFolde
 
 QString PortSettings::defaultFolder() {
 #ifdef Q_OS_WIN
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    // One folder for the window and orvital-cli, so the command line finds the port the window
+    // saved: Qt's application-data folder would follow each program's own name.
+    QString roaming = qEnvironmentVariable("APPDATA");
+    if (roaming.isEmpty())
+        roaming = QDir::home().filePath(QStringLiteral("AppData/Roaming"));
+    return QDir(QDir::fromNativeSeparators(roaming)).filePath(QString::fromUtf8(UserFolderName));
 #else
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
 #endif

@@ -43,14 +43,15 @@ struct PortSettingsPaths {
 };
 
 // The port-settings file "Brenvik.ini". On Windows the user's copy lives in the per-user
-// application data folder (roaming, named after the application), the old place is the Windows
-// folder; on other systems there is only the user's configuration folder (XDG_CONFIG_HOME, else
-// ~/.config).
+// application data folder (roaming: %APPDATA%\Орвиталь, one folder for the window and the command
+// line), the old place is the Windows folder; on other systems there is only the user's
+// configuration folder (XDG_CONFIG_HOME, else ~/.config).
 class PortSettings {
 public:
     static constexpr const char* FileName = "Brenvik.ini";
-    static constexpr int DefaultPortIndex = 1;  // COM2 (/dev/ttyS1)
-    static constexpr int DefaultSpeedIndex = 1; // 600 baud
+    static constexpr const char* UserFolderName = "Орвиталь"; // in %APPDATA% on Windows
+    static constexpr int DefaultPortIndex = 1;                // COM2 (/dev/ttyS1)
+    static constexpr int DefaultSpeedIndex = 1;               // 600 baud
 
     struct Values {
         int portIndex = DefaultPortIndex;

@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "link/port_access.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTimer>
@@ -16,6 +17,9 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_WIN
+#include <windows.h>
 #endif
 
 namespace orvital {
@@ -78,15 +82,43 @@ void QtSerialPort::open(const QString& deviceName) {
     if (::access(path.constData(), R_OK | W_OK) != 0)
         fail(AccessErrorText, errno);
 #endif
+#ifdef Q_OS_WIN
+    // Qt says only "not found" or "permission" in its own numbers; the system's code is what the
+    // operator and the advice go by: 2 for no such port, 5 for one another program holds. A
+    // device that opens but keeps no line settings is no serial port.
+    {
+        QString system = QDir::toNativeSeparators(devicePathOf(deviceName));
+        if (!system.startsWith(QLatin1String("\\\\.\\")))
+            system.prepend(QLatin1String("\\\\.\\"));
+        const HANDLE probe =
+            CreateFileW(reinterpret_cast<const wchar_t*>(system.utf16()),
+                        GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (probe == INVALID_HANDLE_VALUE)
+            fail(AccessErrorText, int(GetLastError()));
+        DCB dcb{};
+        dcb.DCBlength = sizeof dcb;
+        const bool serial = GetCommState(probe, &dcb) != 0;
+        CloseHandle(probe);
+        if (!serial)
+            fail(HandleErrorText, -1);
+    }
+#endif
     port_.setPortName(devicePathOf(deviceName));
     errno = 0;
     if (!port_.open(QIODevice::ReadWrite)) {
+#ifdef Q_OS_WIN
+        // Taken between the look above and now.
+        const int code = port_.error() == QSerialPort::DeviceNotFoundError ? ERROR_FILE_NOT_FOUND
+                         : port_.error() == QSerialPort::PermissionError   ? ERROR_ACCESS_DENIED
+                                                                           : int(port_.error());
+#else
         int code = errno != 0 ? errno : int(port_.error());
         // Qt refuses a device another program has locked with a permission error and whatever
         // errno its lock file left (ENOENT, which would read as "no such device"); the device is
         // there and ours to open, so it is busy.
         if (port_.error() == QSerialPort::PermissionError && code != EACCES && code != EPERM)
             code = EBUSY;
+#endif
         fail(AccessErrorText, code);
     }
     const bool configured = port_.setBaudRate(baud_) && port_.setDataBits(QSerialPort::Data8) &&
@@ -200,6 +232,12 @@ int QtSerialPort::outputCount() {
     int driverQueue = 0;
     if (::ioctl(int(port_.handle()), TIOCOUTQ, &driverQueue) == 0)
         count += driverQueue;
+#elif defined(Q_OS_WIN)
+    // The driver's queue, as the system counts it.
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (ClearCommError(HANDLE(port_.handle()), &errors, &status))
+        count += qint64(status.cbOutQue);
 #endif
     return int(count);
 }

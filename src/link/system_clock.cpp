@@ -3,6 +3,11 @@
 #include <chrono>
 #include <thread>
 
+#ifdef Q_OS_WIN
+#include <timeapi.h>
+#include <windows.h>
+#endif
+
 namespace orvital {
 
 namespace {
@@ -30,6 +35,18 @@ void sleepFor(std::chrono::microseconds span) {
 }
 
 } // namespace
+
+SystemClock::SystemClock() {
+#ifdef Q_OS_WIN
+    timeBeginPeriod(1); // counted by the system: every begin has its end
+#endif
+}
+
+SystemClock::~SystemClock() {
+#ifdef Q_OS_WIN
+    timeEndPeriod(1);
+#endif
+}
 
 std::int64_t SystemClock::nowUs() const {
     using namespace std::chrono;

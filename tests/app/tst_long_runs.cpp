@@ -134,8 +134,11 @@ private slots:
     void closeDuringAReport_data() {
         QTest::addColumn<int>("signal"); // 0: the window's close button
         QTest::newRow("close button") << 0;
+#ifdef Q_OS_UNIX
+        // Windows has no termination signals; its session's end is tst_program's.
         QTest::newRow("SIGTERM") << SIGTERM;
         QTest::newRow("SIGHUP") << SIGHUP;
+#endif
     }
     void closeDuringAReport() {
         QFETCH(int, signal);
@@ -165,8 +168,10 @@ private slots:
         };
         w.dialogs.queueFileAnswer(w.path(ReportName));
         w.form->SpeedButton2->click();
+#ifdef Q_OS_UNIX
         for (int sig : {SIGINT, SIGTERM, SIGHUP})
             ::signal(sig, SIG_DFL);
+#endif
 
         QVERIFY(!w.form->isVisible());
         // A signal is taken in the next exchange's wait, whose request is already out.
@@ -190,6 +195,9 @@ private slots:
     // A box already open when a termination signal comes would wait for an operator who may not
     // be there, and hold the shut-down with it: the signal answers it, and the window closes.
     void signalAnswersAnOpenBox() {
+#ifndef Q_OS_UNIX
+        QSKIP("POSIX termination signals; Windows' session end is shown by tst_program");
+#else
         Window w;
         w.start();
         closeOnTerminationSignals(*w.form);
@@ -209,6 +217,7 @@ private slots:
         QVERIFY(!answeredByTest);
         QVERIFY(!w.form->isVisible());
         QVERIFY(w.readFile(QStringLiteral("config/Brenvik.ini")).startsWith("[Options]\r\nPort="));
+#endif
     }
 };
 

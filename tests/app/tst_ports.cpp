@@ -335,11 +335,17 @@ private slots:
         const QString pulled = QStringLiteral(
             "Связь через порт /dev/ttyS1 прервана: проверьте, что адаптер "
             "подключён; после повторного подключения порт откроется при следующем обмене.");
+#ifdef Q_OS_WIN
+        // The system's codes: ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED (a COM port in use).
+        QTest::newRow("no such device") << "open" << access << 2 << missing;
+        QTest::newRow("held by another program") << "open" << access << 5 << busy;
+#else
         QTest::newRow("no such device") << "open" << access << int(ENOENT) << missing;
         QTest::newRow("no UART behind the name") << "open" << access << int(EIO) << missing;
         QTest::newRow("held by another program") << "open" << access << int(EBUSY) << busy;
         QTest::newRow("no rights")
             << "open" << access << int(EACCES) << permissionAdvice(QStringLiteral("/dev/ttyS1"));
+#endif
         QTest::newRow("not a device")
             << "open" << QStringLiteral("Invalid device handle, access denied") << -1
             << QStringLiteral("/dev/ttyS1 — не последовательный порт: выберите на странице "

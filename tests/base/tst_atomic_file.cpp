@@ -8,6 +8,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef Q_OS_WIN
+#include <thread>
+#include <windows.h>
+#endif
 #ifdef Q_OS_LINUX
 #include <csignal>
 #include <sys/resource.h>
@@ -69,6 +73,9 @@ private slots:
     }
 
     void keepsPermissionsOfReplacedFile() {
+#ifdef Q_OS_WIN
+        QSKIP("Windows keeps no owner and group bits, only the read-only attribute");
+#endif
         QTemporaryDir dir;
         const QString path = dir.filePath("data.txt");
         putFile(path, "old");
@@ -158,7 +165,10 @@ private slots:
     void refused_data() {
         QTest::addColumn<Obstacle>("obstacle");
         QTest::newRow("read-only file") << Obstacle::ReadOnlyFile;
+#ifndef Q_OS_WIN
+        // Windows ignores the read-only attribute of a folder (see the real file system).
         QTest::newRow("read-only folder") << Obstacle::ReadOnlyFolder;
+#endif
         QTest::newRow("parent is a regular file") << Obstacle::ParentIsFile;
         QTest::newRow("target is a folder") << Obstacle::TargetIsFolder;
         QTest::newRow("folder does not exist") << Obstacle::NoFolder;
@@ -241,6 +251,48 @@ private slots:
         QCOMPARE(entries(dir.path()), QStringList{"data.txt"});
 #else
         QSKIP("needs the file size limit of Linux");
+#endif
+    }
+
+    // Another program holds the target open without letting it be replaced, as a virus scanner
+    // does for a moment after every write: the save waits for it, up to about a second.
+    void heldTargetIsReplacedOnceLetGo_data() {
+        QTest::addColumn<int>("heldMs"); // -1: held the whole time
+        QTest::addColumn<QByteArray>("contents");
+        QTest::newRow("a moment") << 300 << QByteArray("new");
+        QTest::newRow("the whole time") << -1 << QByteArray("old");
+    }
+    void heldTargetIsReplacedOnceLetGo() {
+#ifdef Q_OS_WIN
+        QFETCH(int, heldMs);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("data.txt");
+        putFile(path, "old");
+        HANDLE held =
+            CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
+                        GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        QVERIFY(held != INVALID_HANDLE_VALUE);
+        std::thread release;
+        if (heldMs >= 0)
+            release = std::thread([&] {
+                Sleep(DWORD(heldMs));
+                CloseHandle(held);
+            });
+        QString error;
+        try {
+            writeFileAtomically(path, "new", kMessage);
+        } catch (const FileError& e) {
+            error = e.message();
+        }
+        if (release.joinable())
+            release.join();
+        else
+            CloseHandle(held);
+        QCOMPARE(error, heldMs >= 0 ? QString() : kMessage);
+        QTEST(fileBytes(path), "contents");
+        QCOMPARE(entries(dir.path()), QStringList{"data.txt"});
+#else
+        QSKIP("Windows' sharing modes");
 #endif
     }
 };

@@ -530,7 +530,10 @@ private slots:
             const char* kind = batch ? "batch" : "per key";
             // Root may write such files and folders; they are refused for having no write bit.
             QTest::addRow("read-only file, %s", kind) << Obstacle::ReadOnlyFile << batch;
+#ifndef Q_OS_WIN
+            // Windows ignores the read-only attribute of a folder (see the real file system).
             QTest::addRow("read-only folder, %s", kind) << Obstacle::ReadOnlyFolder << batch;
+#endif
             // These fail for every user.
             QTest::addRow("parent is a regular file, %s", kind) << Obstacle::ParentIsFile << batch;
             QTest::addRow("target is a folder, %s", kind) << Obstacle::TargetIsFolder << batch;

@@ -11,6 +11,7 @@
 #include "params/report_page.h"
 #include "params/schedule_page.h"
 #include "params/tariff_control_page.h"
+#include "support/config_folder.h"
 #include "widgets/drop_down_combo_box.h"
 
 #include <QCheckBox>
@@ -37,7 +38,7 @@ public:
     Cli() {
         env_ = QProcessEnvironment::systemEnvironment();
         // No saved port settings: the window's defaults (600 baud, no echo), as in CliWindow.
-        env_.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
+        useConfigFolder(env_, config_.path());
     }
     QString path(const QString& name) const { return QDir(files_.path()).filePath(name); }
     QString folder() const { return files_.path(); }
@@ -57,12 +58,23 @@ public:
             return result;
         }
         result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.out = QString::fromUtf8(process.readAllStandardOutput());
-        result.err = QString::fromUtf8(process.readAllStandardError());
+        result.out = text(process.readAllStandardOutput());
+        result.err = text(process.readAllStandardError());
         return result;
     }
 
 private:
+    // The output as the tests compare it. A Windows program ends its lines with CR LF, and
+    // every one of them must; otherwise the bytes are those of Linux.
+    static QString text(QByteArray bytes) {
+#ifdef Q_OS_WIN
+        if (bytes.count('\n') != bytes.count("\r\n"))
+            return QStringLiteral("<a line not ended by CR LF> ") + QString::fromUtf8(bytes);
+        bytes.replace("\r\n", "\n");
+#endif
+        return QString::fromUtf8(bytes);
+    }
+
     QTemporaryDir config_;
     QTemporaryDir files_;
     QProcessEnvironment env_;

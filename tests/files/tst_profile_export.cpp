@@ -168,11 +168,18 @@ private slots:
     void writeErrorKeepsThePreviousFile() {
         Bench b(QDateTime(QDate(2026, 3, 2), QTime(8, 0, 0)));
         putFile(b.path(), "previous export");
-        QVERIFY(QFile::setPermissions(b.dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+#ifdef Q_OS_WIN
+        // A folder is never read-only on Windows; the file itself is.
+        const QString locked = b.path();
+        QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner));
+#else
+        const QString locked = b.dir.path();
+        QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+#endif
         const QString error = test::fileErrorOf([&] { b.run(); });
-        QVERIFY(QFile::setPermissions(b.dir.path(),
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        QCOMPARE(error, QStringLiteral("Cannot create file ") + b.path());
+        QVERIFY(
+            QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QCOMPARE(error, QStringLiteral("Cannot create file ") + QDir::toNativeSeparators(b.path()));
         QCOMPARE(fileBytes(b.path()), QByteArray("previous export"));
     }
 };

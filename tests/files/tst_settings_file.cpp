@@ -223,7 +223,7 @@ private slots:
         const QString missing = b.path(QStringLiteral("missing.txt"));
         b.dialogs.queueFileAnswer(missing);
         QCOMPARE(test::fileErrorOf([&] { loadSettingsPage(b.pulse, b.dialogs, b.folder()); }),
-                 QStringLiteral("Cannot open file ") + missing);
+                 QStringLiteral("Cannot open file ") + QDir::toNativeSeparators(missing));
         QCOMPARE(b.pulseShown(), QStringLiteral("1 5 6"));
     }
 
@@ -246,7 +246,7 @@ private slots:
         b.pulse.setFileValues({2, QStringLiteral("1"), QStringLiteral("2")});
         b.dialogs.queueFileAnswer(chosen);
         QCOMPARE(test::fileErrorOf([&] { saveSettingsPage(b.pulse, b.dialogs, b.folder()); }),
-                 QStringLiteral("Unable to write to ") + chosen);
+                 QStringLiteral("Unable to write to ") + QDir::toNativeSeparators(chosen));
         QCOMPARE(fileBytes(chosen), cp(NewFile));
     }
 };

@@ -253,6 +253,25 @@ private slots:
         QCOMPARE(PortSettings::systemFolder(), QString()); // no old place to read
 #endif
     }
+
+    // The window and the command line are two programs with two names; on Windows both must
+    // land in the same folder of the user's roaming profile, whatever the application is called.
+    void defaultFolderIsTheProgramsOnWindows() {
+#ifdef Q_OS_WIN
+        QTemporaryDir dir;
+        qputenv("APPDATA", QDir::toNativeSeparators(dir.path()).toLocal8Bit());
+        const QString name = QCoreApplication::applicationName();
+        const QString first = PortSettings::defaultFolder();
+        QCoreApplication::setApplicationName(QStringLiteral("orvital-cli"));
+        const QString second = PortSettings::defaultFolder();
+        QCoreApplication::setApplicationName(name);
+        QCOMPARE(first, dir.filePath(QStringLiteral("Орвиталь")));
+        QCOMPARE(second, first);
+        QVERIFY(!PortSettings::systemFolder().isEmpty());
+#else
+        QSKIP("Windows' application-data folder");
+#endif
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPortSettings)

@@ -1,6 +1,8 @@
-// The production serial adapter over a real pseudo-terminal, with the virtual meter answering on
-// the other end, so the adapter itself is exercised and not only fakes. This test runs on real
-// time: the line is a real device.
+// The production serial adapter over a real line, with the virtual meter answering on the other
+// end, so the adapter itself is exercised and not only fakes. On Linux the line is a
+// pseudo-terminal; on Windows it is two COM ports joined back to back that the test runner names
+// in ORVITAL_TEST_COM_PAIR ("COM5,COM6": the program's port, then the meter's). This test runs
+// on real time: the line is a real device.
 #include "base/error.h"
 #include "link/clock.h"
 #include "link/crc.h"
@@ -15,31 +17,59 @@
 
 #include <atomic>
 #include <cerrno>
-#include <fcntl.h>
 #include <memory>
+#include <optional>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <thread>
 #include <unistd.h>
+#else
+#include <windows.h>
+#endif
 
 using namespace orvital;
 
 namespace {
 
+// Collects the bytes the meter hears until they form a frame with a valid CRC.
+class FrameCollector {
+public:
+    // A whole frame when the bytes complete one.
+    std::optional<QByteArray> take(const char* bytes, int n) {
+        pending_.append(bytes, n);
+        if (pending_.size() < 7)
+            return std::nullopt;
+        const auto crc = crc16(reinterpret_cast<const std::uint8_t*>(pending_.constData()),
+                               std::size_t(pending_.size() - 2));
+        if (std::uint8_t(pending_[pending_.size() - 2]) != (crc & 0xFF) ||
+            std::uint8_t(pending_[pending_.size() - 1]) != (crc >> 8))
+            return std::nullopt;
+        return std::exchange(pending_, QByteArray());
+    }
+
+private:
+    QByteArray pending_;
+};
+
+#ifdef Q_OS_UNIX
 // The meter's end of the pseudo-terminal: collects bytes until they form a frame with a valid
 // CRC and answers it, as a meter on a cable would. It can also go away like a pulled adapter:
 // both ends of the terminal closed, so the device the program holds is hung up and its name
 // is gone.
-class PtyMeter {
+class LineMeter {
 public:
     // hangUpOnFrame > 0: that frame is heard but never answered; the line goes instead.
-    explicit PtyMeter(int hangUpOnFrame = 0) : hangUpOnFrame_(hangUpOnFrame) {
+    explicit LineMeter(int hangUpOnFrame = 0) : hangUpOnFrame_(hangUpOnFrame) {
         if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0)
             return;
         slavePath_ = QString::fromLocal8Bit(::ttyname(slave_));
         thread_ = std::thread([this] { run(); });
     }
-    ~PtyMeter() { hangUp(); }
+    ~LineMeter() { hangUp(); }
+    // The device the program opens.
     QString slavePath() const { return slavePath_; }
     int frames() const { return frames_; }
     // Bytes the meter's side sends unasked (noise, a burst holding the event character).
@@ -66,7 +96,7 @@ private:
     void run() {
         SystemClock clock;
         VirtualMeter meter(clock);
-        QByteArray pending;
+        FrameCollector collector;
         while (!stop_) {
             pollfd p{master_, POLLIN, 0};
             if (::poll(&p, 1, 20) <= 0)
@@ -75,21 +105,15 @@ private:
             const auto n = ::read(master_, chunk, sizeof chunk);
             if (n <= 0)
                 continue;
-            pending.append(chunk, int(n));
-            if (pending.size() < 7)
-                continue;
-            const auto crc = crc16(reinterpret_cast<const std::uint8_t*>(pending.constData()),
-                                   std::size_t(pending.size() - 2));
-            if (std::uint8_t(pending[pending.size() - 2]) != (crc & 0xFF) ||
-                std::uint8_t(pending[pending.size() - 1]) != (crc >> 8))
+            const auto frame = collector.take(chunk, int(n));
+            if (!frame)
                 continue;
             if (++frames_ == hangUpOnFrame_) {
                 closeEnds();
                 return;
             }
-            if (const auto reply = meter.handle(pending))
+            if (const auto reply = meter.handle(*frame))
                 send(*reply);
-            pending.clear();
         }
     }
 
@@ -101,6 +125,105 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<int> frames_{0};
 };
+#else
+// The two COM ports of the pair, the program's first; empty without a pair.
+QStringList comPair() {
+    const QStringList pair =
+        qEnvironmentVariable("ORVITAL_TEST_COM_PAIR").split(u',', Qt::SkipEmptyParts);
+    return pair.size() == 2 ? pair : QStringList();
+}
+
+// The meter's end: the second port of the pair, answering every frame it hears.
+class LineMeter {
+public:
+    LineMeter() {
+        const QStringList pair = comPair();
+        if (pair.isEmpty())
+            return;
+        const QString device = QStringLiteral("\\\\.\\") + pair[1];
+        handle_ = CreateFileW(reinterpret_cast<const wchar_t*>(device.utf16()),
+                              GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (handle_ == INVALID_HANDLE_VALUE)
+            return;
+        DCB dcb{};
+        dcb.DCBlength = sizeof dcb;
+        GetCommState(handle_, &dcb);
+        dcb.BaudRate = 38400;
+        dcb.ByteSize = 8;
+        dcb.Parity = NOPARITY;
+        dcb.StopBits = ONESTOPBIT;
+        dcb.fBinary = TRUE;
+        SetCommState(handle_, &dcb);
+        // A read returns what has come, or after 20 ms without a byte.
+        COMMTIMEOUTS timeouts{MAXDWORD, MAXDWORD, 20, 0, 0};
+        SetCommTimeouts(handle_, &timeouts);
+        PurgeComm(handle_, PURGE_RXCLEAR | PURGE_TXCLEAR);
+        programPort_ = pair[0];
+        thread_ = std::thread([this] { run(); });
+    }
+    ~LineMeter() {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        if (handle_ != INVALID_HANDLE_VALUE)
+            CloseHandle(handle_);
+    }
+    QString slavePath() const { return programPort_; }
+    int frames() const { return frames_; }
+    void send(const QByteArray& bytes) {
+        DWORD written = 0;
+        WriteFile(handle_, bytes.constData(), DWORD(bytes.size()), &written, nullptr);
+    }
+
+private:
+    void run() {
+        SystemClock clock;
+        VirtualMeter meter(clock);
+        FrameCollector collector;
+        while (!stop_) {
+            char chunk[256];
+            DWORD n = 0;
+            if (!ReadFile(handle_, chunk, sizeof chunk, &n, nullptr) || n == 0)
+                continue;
+            const auto frame = collector.take(chunk, int(n));
+            if (!frame)
+                continue;
+            ++frames_;
+            if (const auto reply = meter.handle(*frame))
+                send(*reply);
+        }
+    }
+
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    QString programPort_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> frames_{0};
+};
+#endif
+
+#ifdef Q_OS_WIN
+const QString MissingPort = QStringLiteral("COM99");
+// Wine lets a COM port be opened twice; Windows refuses the second open with error 5.
+bool secondOpenRefused() {
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr;
+}
+#define REQUIRE_EXCLUSIVE_OPEN()                                                                   \
+    if (!secondOpenRefused())                                                                      \
+        QSKIP("Wine opens a COM port twice; Windows refuses the second open");
+#else
+const QString MissingPort = QStringLiteral("/dev/no-such-port");
+#define REQUIRE_EXCLUSIVE_OPEN()
+#endif
+
+// The line every test needs; without the runner's COM pair the test says what it misses.
+#ifdef Q_OS_WIN
+#define REQUIRE_LINE(meter)                                                                        \
+    if ((meter).slavePath().isEmpty())                                                             \
+        QSKIP("needs two COM ports joined back to back, named in ORVITAL_TEST_COM_PAIR");
+#else
+#define REQUIRE_LINE(meter) QVERIFY(!(meter).slavePath().isEmpty())
+#endif
 
 QString errorOf(const std::function<void()>& action) {
     try {
@@ -130,8 +253,8 @@ class TestQtSerialPort : public QObject {
 
 private slots:
     void exchangesWithTheMeterOverAPty() {
-        PtyMeter meter;
-        QVERIFY(!meter.slavePath().isEmpty());
+        LineMeter meter;
+        REQUIRE_LINE(meter);
         QtSerialPort port;
         port.setBaudRate(38400);
         port.open(meter.slavePath());
@@ -184,12 +307,15 @@ private slots:
         QTest::newRow("awaiting the fourth reply") << 3 << true << readError;
     }
     void lineGoesInARun() {
+#ifdef Q_OS_WIN
+        QSKIP("a COM port cannot be made to vanish here; needs a USB adapter pulled by hand");
+#else
         QFETCH(int, answered);
         QFETCH(bool, awaitingReply);
         QFETCH(QString, error);
         QTemporaryDir folder;
         const QString name = folder.filePath(QStringLiteral("ttyMeter"));
-        auto meter = std::make_unique<PtyMeter>(awaitingReply ? answered + 1 : 0);
+        auto meter = std::make_unique<LineMeter>(awaitingReply ? answered + 1 : 0);
         QVERIFY(QFile::link(meter->slavePath(), name));
         QtSerialPort port;
         port.setBaudRate(38400);
@@ -223,7 +349,7 @@ private slots:
         QCOMPARE(errorOf([&] { port.open(name); }),
                  name +
                      QStringLiteral(": Error accessing specified device (Error: %1) ").arg(ENOENT));
-        meter = std::make_unique<PtyMeter>();
+        meter = std::make_unique<LineMeter>();
         QVERIFY(QFile::link(meter->slavePath(), name));
         port.open(name);
         port.setDtr(true);
@@ -231,10 +357,12 @@ private slots:
         link.beginRequest(0x21);
         link.TxCount = 5;
         QVERIFY(link.IssueCommand());
+#endif
     }
 
     void eventCharacterIsDeliveredLater() {
-        PtyMeter meter;
+        LineMeter meter;
+        REQUIRE_LINE(meter);
         QtSerialPort port;
         port.setBaudRate(38400);
         port.open(meter.slavePath());
@@ -259,14 +387,19 @@ private slots:
         const std::uint8_t byte = 0;
         QCOMPARE(errorOf([&] { port.write(&byte, 1); }),
                  QStringLiteral("Port not open, unable to complete operation (Error: -1) "));
-        QCOMPARE(errorOf([&] { port.open(QStringLiteral("/dev/no-such-port")); }),
-                 QStringLiteral("/dev/no-such-port: Error accessing specified device (Error: 2) "));
+        QCOMPARE(errorOf([&] { port.open(MissingPort); }),
+                 MissingPort + QStringLiteral(": Error accessing specified device (Error: 2) "));
+#ifdef Q_OS_UNIX
         QCOMPARE(errorOf([&] { port.open(QStringLiteral("no-such-port")); }),
                  QStringLiteral("no-such-port: Error accessing specified device (Error: 2) "));
+#endif
         QCOMPARE(errorOf([&] { port.open(QString()); }),
                  QStringLiteral("Error accessing specified device (Error: 2) "));
-        QTemporaryFile file;
-        QVERIFY(file.open());
+        // A file nobody holds open: Windows refuses one that is open as in use.
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QStringLiteral("file.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
         QCOMPARE(errorOf([&] { port.open(file.fileName()); }),
                  file.fileName() +
                      QStringLiteral(": Invalid device handle, access denied (Error: -1) "));
@@ -299,16 +432,21 @@ private slots:
     void layerErrorsTellTheTrouble() {
         QFETCH(QString, how);
         QFETCH(PortTrouble, trouble);
-        PtyMeter meter;
+        LineMeter meter;
         QtSerialPort port;
         QtSerialPort other;
-        QTemporaryFile file;
-        QVERIFY(file.open());
+        // A file nobody holds open: Windows refuses one that is open as in use.
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QStringLiteral("file.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
         const std::uint8_t byte = 0;
         int found = -1;
         if (how == "missing") {
-            found = troubleOf([&] { port.open(QStringLiteral("/dev/no-such-port")); });
+            found = troubleOf([&] { port.open(MissingPort); });
         } else if (how == "busy") {
+            REQUIRE_LINE(meter);
+            REQUIRE_EXCLUSIVE_OPEN();
             other.open(meter.slavePath());
             found = troubleOf([&] { port.open(meter.slavePath()); });
         } else if (how == "file") {
@@ -316,6 +454,9 @@ private slots:
         } else if (how == "closed") {
             found = troubleOf([&] { port.write(&byte, 1); });
         } else {
+#ifdef Q_OS_WIN
+            QSKIP("a COM port cannot be hung up here; needs a USB adapter pulled by hand");
+#else
             port.open(meter.slavePath());
             meter.hangUp();
             found = troubleOf([&] {
@@ -324,12 +465,15 @@ private slots:
                     QThread::msleep(10);
                 }
             });
+#endif
         }
         QCOMPARE(found, int(trouble));
     }
 
     void secondOpenOfABusyPortFails() {
-        PtyMeter meter;
+        LineMeter meter;
+        REQUIRE_LINE(meter);
+        REQUIRE_EXCLUSIVE_OPEN();
         QtSerialPort first;
         first.open(meter.slavePath());
         QtSerialPort second;
