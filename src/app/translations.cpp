@@ -7,21 +7,21 @@
 
 namespace orvital {
 
-bool installQtTranslations(QCoreApplication& app, const QString& programFolder) {
+QString installQtTranslations(QCoreApplication& app, const QString& programFolder) {
     // "qtbase_ru" holds the texts of the widgets and dialogs this program uses.
     const QString name = QStringLiteral("qtbase_ru");
     const QStringList folders = {
-        QLibraryInfo::path(QLibraryInfo::TranslationsPath),
-        programFolder,
         QDir(programFolder).filePath(QStringLiteral("translations")),
+        programFolder,
+        QLibraryInfo::path(QLibraryInfo::TranslationsPath),
     };
     for (const QString& folder : folders) {
         auto* translator = new QTranslator(&app);
         if (translator->load(name, folder) && QCoreApplication::installTranslator(translator))
-            return true;
+            return translator->filePath();
         delete translator;
     }
-    return false;
+    return {};
 }
 
 } // namespace orvital

@@ -4,8 +4,7 @@
 #include <thread>
 
 #ifdef Q_OS_WIN
-#include <timeapi.h>
-#include <windows.h>
+#include <windows.h> // timeBeginPeriod (through mmsystem.h)
 #endif
 
 namespace orvital {

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 using namespace orvital;
@@ -22,8 +24,22 @@ private slots:
         // Before: Qt's texts are English, so the check below can tell the difference.
         QCOMPARE(QCoreApplication::translate("QDialogButtonBox", "Cancel"),
                  QStringLiteral("Cancel"));
-        if (!installQtTranslations(*qApp, QCoreApplication::applicationDirPath()))
+        translations_ = installQtTranslations(*qApp, QCoreApplication::applicationDirPath());
+        if (translations_.isEmpty())
             QSKIP("Qt's Russian translations (qt6-translations-l10n) are not installed");
+    }
+
+    // A program folder laid out as the zip and the installer lay it out carries its own file,
+    // which wins over any other: Qt's own folder is no place on the operator's PC.
+    void programFolderCarriesItsOwn() {
+        QTemporaryDir program;
+        QVERIFY(QDir(program.path()).mkdir(QStringLiteral("translations")));
+        const QString shipped = program.filePath(QStringLiteral("translations/qtbase_ru.qm"));
+        QVERIFY(QFile::copy(translations_, shipped));
+        QCOMPARE(QFileInfo(installQtTranslations(*qApp, program.path())).canonicalFilePath(),
+                 QFileInfo(shipped).canonicalFilePath());
+        // Only the one found is kept.
+        QCOMPARE(qApp->findChildren<QTranslator*>().size(), 2);
     }
 
     void saveDialogIsRussian_data() {
@@ -66,6 +82,9 @@ private slots:
                 captions << action->text();
         QCOMPARE(captions, QStringList({"Edit", "Copy", "Paste"}));
     }
+
+private:
+    QString translations_; // the file the program's start-up took
 };
 
 QTEST_MAIN(TestTranslations)

@@ -369,7 +369,12 @@ private slots:
         int notified = 0;
         port.setEventCharHandler([&] { ++notified; });
         meter.send(QByteArray(60, '\x00'));
-        QTRY_COMPARE(port.inputCount(), 60);
+        // Waited for without the event loop (the bytes may come in pieces), as an exchange waits.
+        QElapsedTimer waited;
+        waited.start();
+        while (port.inputCount() < 60 && waited.elapsed() < 5000)
+            QThread::msleep(5);
+        QCOMPARE(port.inputCount(), 60);
         QCOMPARE(notified, 0); // never inside a port call
         QTRY_COMPARE(notified, 1);
 
