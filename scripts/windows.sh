@@ -97,23 +97,32 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot -i >/dev/null 2>&1 || true
     wineserver -w
 fi
-# One Wine server for the whole run, up before the first test: two programs starting together
-# with no server running once left one of them hanging at its exit.
-wineserver -p
+# Wine starts its own background programs (services, explorer) with the first Windows program
+# and keeps them while any runs. Started by a test they hold that test's output pipe, and ctest
+# waits for it to close until the test's timeout. A cmd.exe that waits on a pipe for the whole
+# run starts them here instead, with their output going nowhere.
+keep=$out/wine-keep
+socat_pid=""
+cleanup() {
+    [ -z "$socat_pid" ] || kill "$socat_pid" 2>/dev/null || true
+    exec 9>&-
+    # The server, and with it whatever program of the prefix still hangs.
+    wineserver -k 2>/dev/null || true
+    rm -f "$keep"
+}
+trap cleanup EXIT
+rm -f "$keep"
+mkfifo "$keep"
+wine cmd.exe <"$keep" >/dev/null 2>&1 &
+exec 9>"$keep"
 
 # Two pseudo-terminals joined by socat, linked as COM5 and COM6 of the prefix: the production
 # serial adapter talks through them to a virtual meter on the other end.
 com=$out/com
 rm -rf "$com"
 mkdir -p "$com"
-socat pty,raw,echo=0,link="$com/a" pty,raw,echo=0,link="$com/b" &
+socat pty,raw,echo=0,link="$com/a" pty,raw,echo=0,link="$com/b" 9>&- &
 socat_pid=$!
-cleanup() {
-    kill "$socat_pid" 2>/dev/null || true
-    # The server, and with it whatever program of the prefix still hangs.
-    wineserver -k 2>/dev/null || true
-}
-trap cleanup EXIT
 for _ in $(seq 50); do
     [ -e "$com/a" ] && [ -e "$com/b" ] && break
     sleep 0.1
@@ -145,10 +154,10 @@ count_ctest() {
 # The two tests that share the COM pair run one after the other, the rest two at a time.
 serial_tests='^(tst_qt_serial_port|tst_program)$'
 log=$out/ctest.log
-ctest --test-dir "$out" --output-on-failure --timeout 300 -j2 -E "$serial_tests" 2>&1 |
+ctest --test-dir "$out" --output-on-failure --timeout 300 -j2 -E "$serial_tests" 2>&1 9>&- |
     tee "$log" || true
 count_ctest "$log" "two at a time"
-ctest --test-dir "$out" --output-on-failure --timeout 300 -R "$serial_tests" 2>&1 |
+ctest --test-dir "$out" --output-on-failure --timeout 300 -R "$serial_tests" 2>&1 9>&- |
     tee "$log" || true
 count_ctest "$log" "serial port tests"
 cleanup
