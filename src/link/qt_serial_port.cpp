@@ -49,7 +49,15 @@ void QtSerialPort::fail(const QString& text, int code) const {
 }
 
 bool QtSerialPort::dropIfGone() {
-    if (!port_.isOpen() || port_.error() != QSerialPort::ResourceError)
+    if (!port_.isOpen())
+        return false;
+    bool gone = port_.error() == QSerialPort::ResourceError;
+#ifdef Q_OS_WIN
+    // The driver of many USB adapters fails the I/O of a port pulled out with "access denied",
+    // which Qt reports as a permission error; a port already open cannot lose its rights.
+    gone = gone || port_.error() == QSerialPort::PermissionError;
+#endif
+    if (!gone)
         return false;
     drop();
     return true;
