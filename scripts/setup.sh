@@ -21,4 +21,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-cmake --build "$build" -j"$(nproc)"
+# ORVITAL_TARGETS: build only these targets (scripts/run.sh builds just the window).
+targets=()
+[ -z "${ORVITAL_TARGETS:-}" ] || read -r -a targets <<< "--target ${ORVITAL_TARGETS}"
+cmake --build "$build" -j"$(nproc)" "${targets[@]}"
