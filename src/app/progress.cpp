@@ -159,14 +159,6 @@ QString timeLeftText(double ms) {
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString progressText(const QString& operation, const QByteArray& request, int done, int total,
-                     const LineTiming& timing) {
-    const int left = std::max(0, total - done);
-    const auto command = request.size() > 4 ? std::uint8_t(request[4]) : std::uint8_t(0);
-    const double ms = left * expectedExchangeMs(timing, command, int(request.size()));
-    return operation + u'\n' + requestActivity(request) + u'\n' + timeLeftText(ms);
-}
-
 TimeLeftEstimate::TimeLeftEstimate(std::vector<ExchangePlan> plan, const LineTiming& timing) {
     for (const ExchangePlan& run : plan) {
         const double ms = expectedExchangeMs(timing, run.command, run.requestBytes);

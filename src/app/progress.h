@@ -36,11 +36,6 @@ int plannedCount(const std::vector<ExchangePlan>& plan);
 // while an exchange still runs.
 QString timeLeftText(double ms);
 
-// The text of the progress box after `done` of `total` exchanges, the last one being `request`:
-// the operation, what the request was doing, the time left for the exchanges still to come.
-QString progressText(const QString& operation, const QByteArray& request, int done, int total,
-                     const LineTiming& timing);
-
 // The time left of a running operation: the exchanges still to come at their protocol times for
 // the line's speed, corrected by the pace the run has measured so far (its time against the
 // planned time of the exchanges it got done).
@@ -74,7 +69,8 @@ private:
     double priorMs_ = 0;
 };
 
-// The same text with the time left as the estimate gives it.
+// The text of the progress box after an exchange, `request` being its frame: the operation,
+// what the request was doing, the time left as the estimate gives it.
 QString progressText(const QString& operation, const QByteArray& request, double remainingMs);
 
 // What a handler of the page-wide read and write does on the line, by its name; one exchange for

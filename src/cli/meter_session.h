@@ -76,9 +76,6 @@ public:
 
     // What went wrong so far, "handler: text" each.
     const QStringList& failures() const { return failures_; }
-    // The handlers of the last runSteps that ran to the end without a failure, in order. A step
-    // skipped (meter type, condition) or not reached after an error is not among them.
-    const QStringList& succeededSteps() const { return succeeded_; }
     void addFailure(const QString& text) { failures_ << text; }
 
     MeterLink link;
@@ -118,6 +115,8 @@ private:
     QString currentStep_;
     QStringList stepFailures_;
     QStringList failures_;
+    // The handlers of the last runSteps that ran to the end without a failure, in order; a step
+    // skipped (meter type, condition) or not reached after an error is not among them.
     QStringList succeeded_;
     bool quiet_ = false;
 };
