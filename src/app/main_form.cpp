@@ -338,7 +338,8 @@ void TMainForm::buildStatusBar() {
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
-    statusPanel0 = new QLabel(StatusBar1);
+    // Both panels end a text too long for them with "…"; the whole text is the tooltip.
+    statusPanel0 = new ElidedLabel(StatusBar1);
     statusPanel0->setObjectName(QStringLiteral("StatusBar1_Panel0"));
     statusPanel0->setFixedWidth(166);
     // Panel 1 tells what the last page-wide read or write did: it takes the rest of the bar,
