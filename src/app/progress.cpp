@@ -1,7 +1,7 @@
 #include "app/progress.h"
 
-#include "app/command_labels.h"
 #include "link/meter_link.h"
+#include "protocol/command_catalogue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,78 +11,75 @@ namespace orvital {
 
 namespace {
 
-constexpr int Baud[9] = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600};
-constexpr double BitsPerByte = 10; // 8N1
-
 struct HandlerRow {
     const char* handler;
     ExchangePlan plan[4]; // a run of count 0 ends the list
 };
 
-// What each handler of the page-wide read and write sends: command and request length on the
-// line, CRC included.
+// What each handler of the page-wide read and write sends (the request lengths are the
+// catalogue's).
 constexpr HandlerRow Handlers[] = {
     // "Связь", "Доступ"
-    {"Button75Click", {{1, 0x82, 7}}},
-    {"Button76Click", {{1, 0x75, 8}}},
-    {"Button26Click", {{1, 0x20, 7}}},
-    {"Button6Click", {{1, 0x00, 11}}},
-    {"Button25Click", {{1, 0x01, 11}}},
+    {"Button75Click", {{1, 0x82}}},
+    {"Button76Click", {{1, 0x75}}},
+    {"Button26Click", {{1, 0x20}}},
+    {"Button6Click", {{1, 0x00}}},
+    {"Button25Click", {{1, 0x01}}},
     // "Время"
-    {"Button7Click", {{1, 0x21, 7}}},
-    {"Button32Click", {{1, 0x25, 8}}},
-    {"Button9Click", {{1, 0x24, 8}}},
-    {"Button8Click", {{1, 0x02, 14}}},
-    {"Button33Click", {{1, 0x06, 8}}},
-    {"Button10Click", {{1, 0x05, 8}}},
+    {"Button7Click", {{1, 0x21}}},
+    {"Button32Click", {{1, 0x25}}},
+    {"Button9Click", {{1, 0x24}}},
+    {"Button8Click", {{1, 0x02}}},
+    {"Button33Click", {{1, 0x06}}},
+    {"Button10Click", {{1, 0x05}}},
     // readings, schedule, holidays
-    {"Button21Click", {{1, 0x27, 7}}},
-    {"Button53Click", {{12, 0x32, 8}}},
-    {"Button12Click", {{8, 0x31, 8}}},  // one month
-    {"Button11Click", {{8, 0x11, 24}}}, // one month
-    {"Button4Click", {{2, 0x30, 8}}},
-    {"Button13Click", {{2, 0x10, 24}}},
+    {"Button21Click", {{1, 0x27}}},
+    {"Button53Click", {{12, 0x32}}},
+    {"Button12Click", {{8, 0x31}}}, // one month
+    {"Button11Click", {{8, 0x11}}}, // one month
+    {"Button4Click", {{2, 0x30}}},
+    {"Button13Click", {{2, 0x10}}},
     // pulse output, limits, relay
-    {"Button22Click", {{1, 0x2D, 7}}},
-    {"Button28Click", {{1, 0x22, 7}}},
-    {"Button30Click", {{1, 0x23, 7}}},
-    {"Button57Click", {{1, 0x68, 7}}},
-    {"Button67Click", {{1, 0x6E, 8}}},
-    {"Button69Click", {{1, 0x6D, 7}}},
-    {"Button23Click", {{1, 0x07, 8}}},
-    {"Button29Click", {{1, 0x03, 9}}},
-    {"Button31Click", {{1, 0x04, 9}}},
-    {"Button58Click", {{1, 0x0F, 9}}},
+    {"Button22Click", {{1, 0x2D}}},
+    {"Button28Click", {{1, 0x22}}},
+    {"Button30Click", {{1, 0x23}}},
+    {"Button57Click", {{1, 0x68}}},
+    {"Button67Click", {{1, 0x6E}}},
+    {"Button69Click", {{1, 0x6D}}},
+    {"Button23Click", {{1, 0x07}}},
+    {"Button29Click", {{1, 0x03}}},
+    {"Button31Click", {{1, 0x04}}},
+    {"Button58Click", {{1, 0x0F}}},
     // display, tariff control
-    {"Button35Click", {{1, 0x2A, 7}}},
-    {"Button51Click", {{1, 0x67, 7}}},
-    {"Button62Click", {{1, 0x6A, 7}}},
-    {"Button71Click", {{1, 0x6F, 7}}},
-    {"Button36Click", {{1, 0x09, 8}}},
-    {"Button50Click", {{1, 0x0D, 11}}},
-    {"Button63Click", {{1, 0x70, 9}}},
-    {"Button72Click", {{1, 0x73, 8}}},
-    {"Button39Click", {{1, 0x2E, 7}}},
-    {"Button40Click", {{1, 0x0A, 8}}},
+    {"Button35Click", {{1, 0x2A}}},
+    {"Button51Click", {{1, 0x67}}},
+    {"Button62Click", {{1, 0x6A}}},
+    {"Button71Click", {{1, 0x6F}}},
+    {"Button36Click", {{1, 0x09}}},
+    {"Button50Click", {{1, 0x0D}}},
+    {"Button63Click", {{1, 0x70}}},
+    {"Button72Click", {{1, 0x73}}},
+    {"Button39Click", {{1, 0x2E}}},
+    {"Button40Click", {{1, 0x0A}}},
     // maxima: the resets ticked, at most all three
-    {"Button59Click", {{3, 0x33, 8}}},
-    {"Button60Click", {{3, 0x12, 16}}},
+    {"Button59Click", {{3, 0x33}}},
+    {"Button60Click", {{3, 0x12}}},
     // journals, profile
-    {"Button55Click", {{64, 0x34, 8}}},
-    {"Button73Click", {{64, 0x35, 8}}},
-    {"Button74Click", {{64, 0x36, 8}}},
-    {"Button66Click", {{6, 0x37, 11}}},
+    {"Button55Click", {{64, 0x34}}},
+    {"Button73Click", {{64, 0x35}}},
+    {"Button74Click", {{64, 0x36}}},
+    {"Button66Click", {{6, 0x37}}},
     // service
-    {"Button14Click", {{1, 0x28, 7}, {1, 0x2F, 7}}},
-    {"Button42Click", {{1, 0x2C, 7}, {1, 0x2B, 7}, {1, 0x61, 7}, {1, 0x62, 7}}},
-    {"Button27Click", {{1, 0x81, 7}, {1, 0x63, 7}}},
-    {"Button49Click", {{1, 0x66, 7}}},
-    {"Button34Click", {{1, 0x29, 7}}},
-    {"Button61Click", {{1, 0x69, 7}}},
-    {"Button65Click", {{1, 0x6B, 7}}},
+    {"Button14Click", {{1, 0x28}, {1, 0x2F}}},
+    {"Button42Click", {{1, 0x2C}, {1, 0x2B}, {1, 0x61}, {1, 0x62}}},
+    {"Button27Click", {{1, 0x81}, {1, 0x63}}},
+    {"Button49Click", {{1, 0x66}}},
+    {"Button34Click", {{1, 0x29}}},
+    {"Button61Click", {{1, 0x69}}},
+    {"Button65Click", {{1, 0x6B}}},
 };
 
-constexpr ExchangePlan SingleExchange{1, 0x21, 7};
+constexpr ExchangePlan SingleExchange{1, 0x21};
 
 // Marks the place of the presence check among the report's groups.
 constexpr const char* PresenceCheckBox = nullptr;
@@ -97,58 +94,34 @@ struct ReportRow {
 // succeeds at once. A run of count 0 ends a group's list.
 constexpr ReportRow ReportGroups[] = {
     {"CheckBox39", "Button26Click", {}},
-    {PresenceCheckBox, nullptr, {{1, 0x69, 7}}},
+    {PresenceCheckBox, nullptr, {{1, 0x69}}},
     {"CheckBox40", "Button7Click", {}},
     {"CheckBox41", "Button7Click", {}},
     {"CheckBox43", "Button9Click", {}},
     {"CheckBox42", "Button21Click", {}},
-    {"CheckBox44", nullptr, {{12, 0x32, 8}}},
-    {"CheckBox45", nullptr, {{96, 0x31, 8}}},
-    {"CheckBox46", nullptr, {{2, 0x30, 8}}},
-    {"CheckBox47", nullptr, {{3, 0x33, 8}}},
-    {"CheckBox49", nullptr, {{64, 0x34, 8}}},
-    {"CheckBox48", nullptr, {{64, 0x35, 8}}},
-    {"CheckBox50", nullptr, {{64, 0x36, 8}}},
-    {"CheckBox52", nullptr, {{1, 0x2D, 7}}},
-    {"CheckBox53", nullptr, {{1, 0x22, 7}, {1, 0x6E, 8}}},
-    {"CheckBox54", nullptr, {{1, 0x68, 7}}},
-    {"CheckBox71", nullptr, {{1, 0x6D, 7}}},
-    {"CheckBox70", nullptr, {{1, 0x2A, 7}, {1, 0x6A, 7}, {1, 0x67, 7}}},
-    {"CheckBox69", nullptr, {{1, 0x2E, 7}}},
-    {"CheckBox68", nullptr, {{1, 0x28, 7}, {1, 0x2F, 7}}},
-    {"CheckBox67", nullptr, {{1, 0x66, 7}}},
-    {"CheckBox66", nullptr, {{1, 0x69, 7}}},
-    {"CheckBox65", nullptr, {{1, 0x69, 7}}},
-    {"CheckBox64", nullptr, {{1, 0x29, 7}}},
-    {"CheckBox63", nullptr, {{1, 0x81, 7}, {1, 0x63, 7}}},
-    {"CheckBox62", nullptr, {{1, 0x81, 7}}},
+    {"CheckBox44", nullptr, {{12, 0x32}}},
+    {"CheckBox45", nullptr, {{96, 0x31}}},
+    {"CheckBox46", nullptr, {{2, 0x30}}},
+    {"CheckBox47", nullptr, {{3, 0x33}}},
+    {"CheckBox49", nullptr, {{64, 0x34}}},
+    {"CheckBox48", nullptr, {{64, 0x35}}},
+    {"CheckBox50", nullptr, {{64, 0x36}}},
+    {"CheckBox52", nullptr, {{1, 0x2D}}},
+    {"CheckBox53", nullptr, {{1, 0x22}, {1, 0x6E}}},
+    {"CheckBox54", nullptr, {{1, 0x68}}},
+    {"CheckBox71", nullptr, {{1, 0x6D}}},
+    {"CheckBox70", nullptr, {{1, 0x2A}, {1, 0x6A}, {1, 0x67}}},
+    {"CheckBox69", nullptr, {{1, 0x2E}}},
+    {"CheckBox68", nullptr, {{1, 0x28}, {1, 0x2F}}},
+    {"CheckBox67", nullptr, {{1, 0x66}}},
+    {"CheckBox66", nullptr, {{1, 0x69}}},
+    {"CheckBox65", nullptr, {{1, 0x69}}},
+    {"CheckBox64", nullptr, {{1, 0x29}}},
+    {"CheckBox63", nullptr, {{1, 0x81}, {1, 0x63}}},
+    {"CheckBox62", nullptr, {{1, 0x81}}},
 };
 
 } // namespace
-
-double expectedExchangeMs(const LineTiming& timing, std::uint8_t command, int requestBytes) {
-    const int index = std::clamp(timing.speedIndex, 0, 8);
-    const int reply = ReplyLength(command);
-    const double preWait = (timing.timeout * 9 + reply * 2) * SpeedFactor[index] + 30;
-    // The pre-wait starts once the request is out, and a meter that answers at once has its
-    // whole reply in before the pre-wait ends: it allows 2 ms times the speed factor per reply
-    // byte, more than a byte takes on the line at every speed.
-    return requestBytes * BitsPerByte * 1000.0 / Baud[index] + preWait;
-}
-
-double plannedMs(const std::vector<ExchangePlan>& plan, const LineTiming& timing) {
-    double ms = 0;
-    for (const ExchangePlan& run : plan)
-        ms += run.count * expectedExchangeMs(timing, run.command, run.requestBytes);
-    return ms;
-}
-
-int plannedCount(const std::vector<ExchangePlan>& plan) {
-    int count = 0;
-    for (const ExchangePlan& run : plan)
-        count += run.count;
-    return count;
-}
 
 QString timeLeftText(double ms) {
     const auto seconds = std::max<long long>(0, static_cast<long long>(std::ceil(ms / 1000.0)));
@@ -161,7 +134,7 @@ QString timeLeftText(double ms) {
 
 TimeLeftEstimate::TimeLeftEstimate(std::vector<ExchangePlan> plan, const LineTiming& timing) {
     for (const ExchangePlan& run : plan) {
-        const double ms = expectedExchangeMs(timing, run.command, run.requestBytes);
+        const double ms = expectedExchangeMs(timing, run.command, run.requestBytes());
         for (int i = 0; i < run.count; ++i)
             slots_.push_back({run.command, ms});
     }
@@ -242,7 +215,7 @@ std::vector<ExchangePlan> reportPlan(const std::function<bool(const char* box)>&
 }
 
 std::vector<ExchangePlan> exportPlan(int days) {
-    return {{1, 0x2F, 7}, {days * 6, 0x37, 11}};
+    return {{1, 0x2F}, {days * 6, 0x37}};
 }
 
 } // namespace orvital

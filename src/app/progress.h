@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/exchange_plan.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -10,27 +12,8 @@
 
 namespace orvital {
 
-// What the time of an exchange depends on: the line speed and the timeout setting.
-struct LineTiming {
-    int speedIndex = 0; // position in the speed list, 300 baud first
-    int timeout = 0;    // T
-};
-
-// A run of like exchanges an operation expects to make.
-struct ExchangePlan {
-    int count;
-    std::uint8_t command;
-    int requestBytes; // on the line, CRC included
-};
-
 // Operations expected to take longer than this show the progress box.
 inline constexpr double ProgressThresholdMs = 2000;
-
-// The time one exchange of this command takes at the line speed, as the exchange itself plans
-// it: the request on the line at ten bits a byte, then the pre-wait, within which the reply is in.
-double expectedExchangeMs(const LineTiming& timing, std::uint8_t command, int requestBytes);
-double plannedMs(const std::vector<ExchangePlan>& plan, const LineTiming& timing);
-int plannedCount(const std::vector<ExchangePlan>& plan);
 
 // "Осталось около 1 мин 05 с"; seconds rounded up, so the box never says nothing is left
 // while an exchange still runs.

@@ -1,6 +1,6 @@
 #include "app/trace_window.h"
 
-#include "app/command_labels.h"
+#include "protocol/command_catalogue.h"
 #include "base/atomic_file.h"
 #include "widgets/dialogs.h"
 

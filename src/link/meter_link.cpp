@@ -1,5 +1,7 @@
 #include "link/meter_link.h"
 
+#include "protocol/command_catalogue.h"
+
 #include "base/error.h"
 #include "link/clock.h"
 #include "link/crc.h"
@@ -11,28 +13,6 @@
 namespace orvital {
 
 namespace {
-
-struct ReplyLengthRange {
-    std::uint8_t first;
-    std::uint8_t last;
-    int length;
-};
-
-// Reply length (CRC included) by command byte; every command not listed, including all above
-// 0x82, is answered by the bare 7-byte acknowledgement.
-constexpr ReplyLengthRange ReplyLengths[] = {
-    {0x00, 0x1A, 7},  {0x1B, 0x1B, 23}, {0x1C, 0x1C, 13}, {0x20, 0x20, 11}, {0x21, 0x21, 14},
-    {0x22, 0x23, 9},  {0x24, 0x25, 8},  {0x26, 0x26, 9},  {0x27, 0x27, 23}, {0x28, 0x28, 13},
-    {0x29, 0x29, 9},  {0x2A, 0x2A, 8},  {0x2B, 0x2C, 14}, {0x2D, 0x2E, 8},  {0x2F, 0x2F, 11},
-    {0x30, 0x33, 23}, {0x34, 0x35, 14}, {0x36, 0x36, 15}, {0x37, 0x37, 31}, {0x40, 0x47, 7},
-    {0x50, 0x50, 9},  {0x51, 0x51, 11}, {0x52, 0x52, 10}, {0x53, 0x53, 11}, {0x54, 0x54, 8},
-    {0x55, 0x55, 9},  {0x60, 0x60, 8},  {0x61, 0x63, 14}, {0x64, 0x64, 10}, {0x65, 0x65, 9},
-    {0x66, 0x66, 10}, {0x67, 0x67, 11}, {0x68, 0x68, 9},  {0x69, 0x69, 13}, {0x6A, 0x6A, 9},
-    {0x6B, 0x6B, 14}, {0x6C, 0x6C, 10}, {0x6D, 0x6D, 8},  {0x6E, 0x6E, 23}, {0x6F, 0x6F, 8},
-    {0x70, 0x73, 7},  {0x75, 0x75, 7},  {0x81, 0x81, 17}, {0x82, 0x82, 8},
-};
-
-constexpr int AcknowledgementLength = 7;
 
 const QString SendingText = QStringLiteral("Посылка запроса...");
 const QString SuccessText = QStringLiteral("Обмен состоялся");
@@ -59,10 +39,26 @@ void readInto(SerialPort& port, FrameBuffer& buffer, int count) {
 } // namespace
 
 int ReplyLength(std::uint8_t command) {
-    for (const auto& range : ReplyLengths)
-        if (command >= range.first && command <= range.last)
-            return range.length;
-    return AcknowledgementLength;
+    return replyLengthOf(command);
+}
+
+const QString& verdictText(Verdict verdict) {
+    static const QString none;
+    switch (verdict) {
+    case Verdict::Ok:
+        return SuccessText;
+    case Verdict::WrongLength:
+        return LengthErrorText;
+    case Verdict::BadCrc:
+        return CrcErrorText;
+    case Verdict::Cancelled:
+        return CancelledText;
+    case Verdict::SerialError:
+        return PortErrorText;
+    case Verdict::None:
+        break;
+    }
+    return none;
 }
 
 MeterLink::MeterLink(SerialPort& port, Clock& clock) : port_(port), clock_(clock) {}
@@ -129,6 +125,7 @@ const QString& MeterLink::portErrorText() {
 bool MeterLink::IssueCommand() {
     ExchangeOk = false;
     if (cancelled_) {
+        verdict_ = Verdict::Cancelled;
         setStatus(CancelledText);
         return false;
     }
@@ -137,6 +134,7 @@ bool MeterLink::IssueCommand() {
     } catch (const SerialError&) {
         // The error box shows what the serial layer said; the panel must not go on saying that
         // a request is being sent.
+        verdict_ = Verdict::SerialError;
         setStatus(PortErrorText);
         throw;
     }
@@ -206,11 +204,11 @@ bool MeterLink::exchange() {
     RxCount = port_.inputCount();
     readInto(port_, RxBuf, RxCount);
 
-    const QString* verdict = &SuccessText;
+    Verdict verdict = Verdict::Ok;
     if (RxCount != replyLength) {
-        verdict = &LengthErrorText;
+        verdict = Verdict::WrongLength;
     } else if (!CheckCRC()) {
-        verdict = &CrcErrorText;
+        verdict = Verdict::BadCrc;
     } else {
         // The reply is in and sound: a cancel during the settle time applies to the next
         // exchange, not to this one.
@@ -220,9 +218,10 @@ bool MeterLink::exchange() {
     }
     if (fast_)
         lastReplyUs_ = clock_.nowUs();
-    setStatus(*verdict);
+    verdict_ = verdict;
+    setStatus(verdictText(verdict));
     if (observed)
-        notify(startedAt, startUs, *verdict);
+        notify(startedAt, startUs, verdict);
     return ExchangeOk;
 }
 
@@ -261,13 +260,14 @@ bool MeterLink::endCancelled(bool observed, const QDateTime& startedAt, std::int
     RxCount = 0;
     if (fast_)
         lastReplyUs_ = clock_.nowUs();
+    verdict_ = Verdict::Cancelled;
     setStatus(CancelledText);
     if (observed)
-        notify(startedAt, startUs, CancelledText);
+        notify(startedAt, startUs, Verdict::Cancelled);
     return false;
 }
 
-void MeterLink::notify(const QDateTime& startedAt, std::int64_t startUs, const QString& verdict) {
+void MeterLink::notify(const QDateTime& startedAt, std::int64_t startUs, Verdict verdict) {
     // The hook lets events run during the waits: whoever watched may have gone meanwhile.
     if (!observer_)
         return;
@@ -275,7 +275,7 @@ void MeterLink::notify(const QDateTime& startedAt, std::int64_t startUs, const Q
                QByteArray(reinterpret_cast<const char*>(TxBuf.data()), TxCount),
                QByteArray(reinterpret_cast<const char*>(RxBuf.data()),
                           std::clamp(RxCount, 0, FrameBuffer::Size)),
-               verdict, ExchangeOk});
+               verdictText(verdict), ExchangeOk, verdict});
 }
 
 void MeterLink::Comm1RxFlag() {

@@ -13,8 +13,21 @@ namespace orvital {
 class Clock;
 class SerialPort;
 
-// Number of reply bytes (CRC included) the exchange waits for after a request with this command.
+// Number of reply bytes (CRC included) the exchange waits for after a request with this command
+// (the command catalogue's).
 int ReplyLength(std::uint8_t command);
+
+// How an exchange ended. Every verdict has the status text the exchange writes into panel 0, so
+// whoever needs to know how it ended asks for the value, never compares texts.
+enum class Verdict {
+    None,        // no exchange yet
+    Ok,          // the whole reply is in and its CRC is right
+    WrongLength, // "Ошибка обмена 1!": fewer or more bytes than the command's reply
+    BadCrc,      // "Ошибка обмена 2!"
+    Cancelled,   // "Обмен отменён": the operator cancelled the operation
+    SerialError, // "Ошибка порта!": the serial layer failed; its error goes on to the box
+};
+const QString& verdictText(Verdict verdict);
 
 // Position in the speed list -> factor that stretches every wait at the slow speeds.
 inline constexpr int SpeedFactor[9] = {32, 16, 8, 4, 2, 1, 1, 1, 1};
@@ -28,6 +41,7 @@ struct ExchangeRecord {
     QByteArray reply;        // what was received (RxCount bytes, at most the buffer)
     QString verdict;         // the status text the exchange ended with
     bool ok;
+    Verdict result = Verdict::None;
 };
 
 // The one request/reply pair of the program and the exchange that runs on it. The settings it
@@ -90,6 +104,8 @@ public:
     FrameBuffer RxBuf;
     int RxCount = 0;
     bool ExchangeOk = false;
+    // How the last exchange ended (None before the first).
+    Verdict lastVerdict() const { return verdict_; }
 
     // Address text -> TxBuf[0..3], most significant byte first.
     void StrToAdr(const QString& text);
@@ -122,7 +138,7 @@ private:
     bool hookCancelled();
     // Ends an exchange cut short by a cancel: nothing of a reply is kept.
     bool endCancelled(bool observed, const QDateTime& startedAt, std::int64_t startUs);
-    void notify(const QDateTime& startedAt, std::int64_t startUs, const QString& verdict);
+    void notify(const QDateTime& startedAt, std::int64_t startUs, Verdict verdict);
 
     SerialPort& port_;
     Clock& clock_;
@@ -130,6 +146,7 @@ private:
     Observer observer_;
     std::function<void()> waitHook_;
     bool cancelled_ = false;
+    Verdict verdict_ = Verdict::None;
     bool fast_ = false;
     std::int64_t lastReplyUs_ = -1;
     std::int64_t hookDueUs_ = 0;

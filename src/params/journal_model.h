@@ -1,6 +1,6 @@
 #pragma once
 
-#include "params/command_names.h"
+#include "protocol/command_names.h"
 
 #include <QString>
 #include <QStringList>

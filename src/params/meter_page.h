@@ -1,6 +1,8 @@
 #pragma once
 
 #include "params/page_context.h"
+#include "protocol/exchange_plan.h"
+#include "protocol/meter_types.h"
 
 #include <QWidget>
 
@@ -9,21 +11,18 @@
 
 namespace orvital {
 
-// Which meter types a page step runs for.
-enum class MeterTypes { Both, Only512, Only513 };
-
 // One handler of a page-wide read or write: the handler's form name (for the tests and the
-// exchange trace), the meter types it runs for and, for the steps that depend on a tick box
-// (CheckBox18, CheckBox20), the condition.
+// exchange trace), the meter types it runs for, for the steps that depend on a tick box
+// (CheckBox18, CheckBox20), the condition, and the exchanges it makes when they all succeed
+// (for the progress box's time left; a test holds it against the line).
 struct PageStep {
     const char* handler;
     MeterTypes types;
     std::function<void()> run;
     std::function<bool()> when = {};
+    std::vector<ExchangePlan> plan = {};
 
-    bool runsFor(int meterType) const {
-        return types == MeterTypes::Both || (types == MeterTypes::Only513) == (meterType == 513);
-    }
+    bool runsFor(int meterType) const { return runsForType(types, meterType); }
 };
 
 // A page of the window: its controls and handlers, and what the header buttons "Чтение из

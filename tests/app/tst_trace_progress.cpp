@@ -1,6 +1,5 @@
 // The operator's comforts around the exchange: the trace window, the progress box of a long
 // operation with its cancel, input made during an operation, and Ctrl+Tab between the pages.
-#include "app/command_labels.h"
 #include "app/page_table.h"
 #include "app/progress.h"
 #include "app/trace_window.h"
@@ -10,6 +9,7 @@
 #include "params/journal_page.h"
 #include "params/report_page.h"
 #include "params/schedule_page.h"
+#include "protocol/command_catalogue.h"
 #include "widgets/string_grid.h"
 #include "window_fixture.h"
 
@@ -84,7 +84,7 @@ QStringList planned(const std::vector<ExchangePlan>& plan) {
         for (int i = 0; i < run.count; ++i)
             out << QStringLiteral("%1/%2")
                        .arg(run.command, 2, 16, QChar(u'0'))
-                       .arg(run.requestBytes);
+                       .arg(run.requestBytes());
     return out;
 }
 
@@ -212,7 +212,8 @@ private slots:
                     if (line.isEmpty())
                         continue; // nothing to write as the controls stand
                     ++checked;
-                    const QStringList plan = planned(handlerPlan(step.handler));
+                    const QStringList plan =
+                        planned(step.plan.empty() ? handlerPlan(step.handler) : step.plan);
                     if (line != plan)
                         wrong << QStringLiteral("%1: sent %2, planned %3")
                                      .arg(QLatin1String(step.handler), line.join(u' '),
@@ -267,7 +268,7 @@ private slots:
         QTest::addColumn<std::vector<ExchangePlan>>("plan");
         QTest::addColumn<std::vector<Step>>("run");
         QTest::addColumn<double>("tolerance"); // of the time really left, at 1/4, 1/2 and 3/4
-        const std::vector<ExchangePlan> journals{{64, 0x34, 8}, {64, 0x35, 8}, {64, 0x36, 8}};
+        const std::vector<ExchangePlan> journals{{64, 0x34}, {64, 0x35}, {64, 0x36}};
         auto concat = [](std::initializer_list<std::vector<Step>> parts) {
             std::vector<Step> all;
             for (const auto& part : parts)
@@ -300,7 +301,7 @@ private slots:
                                             << 0.03;
         // An exchange the plan does not hold (a page read run again) moves nothing on.
         QTest::newRow("an exchange beyond the plan")
-            << std::vector<ExchangePlan>{{1, 0x21, 7}, {96, 0x31, 8}, {1, 0x69, 7}}
+            << std::vector<ExchangePlan>{{1, 0x21}, {96, 0x31}, {1, 0x69}}
             << concat({steps(0x21, 1, 1), steps(0x24, 1, 1), steps(0x31, 96, 1), steps(0x69, 1, 1)})
             << 0.03;
     }
@@ -333,7 +334,7 @@ private slots:
 
     // Early in the run one slow exchange moves the estimate, but does not multiply it.
     void oneSlowExchangeEarly() {
-        const std::vector<ExchangePlan> plan{{64, 0x34, 8}};
+        const std::vector<ExchangePlan> plan{{64, 0x34}};
         TimeLeftEstimate estimate(plan, At600);
         const double p = plannedOf(0x34);
         estimate.exchanged(0x34, p);

@@ -1,4 +1,4 @@
-#include "params/command_names.h"
+#include "protocol/command_names.h"
 #include "params/journal_model.h"
 
 #include "base/error.h"

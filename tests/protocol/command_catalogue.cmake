@@ -1,0 +1,1 @@
+orvital_add_test(tst_command_catalogue tst_command_catalogue.cpp LIBS orvital_protocol)
