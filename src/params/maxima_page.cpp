@@ -1,7 +1,7 @@
 #include "params/maxima_page.h"
 
 #include "base/error.h"
-#include "link/meter_link.h"
+#include "protocol/maxima.h"
 #include "widgets/labels.h"
 
 #include <QCheckBox>
@@ -16,18 +16,6 @@
 namespace orvital {
 
 namespace {
-
-// Commands of the page.
-constexpr std::uint8_t ReadMaxima = 0x33;
-constexpr std::uint8_t ResetMaximum = 0x12;
-
-constexpr int FirstDataByte = 5;
-// The read names the quantity in its one data byte; the reset after eight zero bytes.
-constexpr int ReadRequestLength = FirstDataByte + 1;
-// A maxima reply holds two records of eight bytes, the value in the first two of each: the
-// non-resettable maximum, then the resettable one.
-constexpr int NonResettableValueByte = FirstDataByte;
-constexpr int ResettableValueByte = FirstDataByte + 8;
 
 // Where each quantity puts its comma among the four digits: volts with one decimal, amperes and
 // kilowatts with two.
@@ -95,12 +83,6 @@ QString maximumValueText(MaximumQuantity quantity, std::uint8_t high, std::uint8
     return digits.left(whole) + u',' + digits.mid(whole);
 }
 
-std::array<std::uint8_t, 9> encodeMaximumReset(MaximumQuantity quantity) {
-    std::array<std::uint8_t, 9> data{};
-    data.back() = std::uint8_t(quantity);
-    return data;
-}
-
 MaximaPage::MaximaPage(PageContext& ctx, QWidget* parent) : MeterPage(ctx, parent) {
     setObjectName(QStringLiteral("TabSheet13"));
     buildControls();
@@ -148,42 +130,33 @@ void MaximaPage::layOutControls() {
 }
 
 void MaximaPage::Button59Click() {
-    MeterLink& link = ctx_.link;
     for (const MaximumRow& row : Rows) {
-        link.beginRequest(ReadMaxima);
-        link.TxBuf[FirstDataByte] = std::uint8_t(row.quantity);
-        link.TxCount = ReadRequestLength;
-        if (!link.IssueCommand())
+        const Reply reply = readMaxima(ctx_.link, row.quantity);
+        if (!reply)
             continue;
+        const MaximaRecords records = MaximaRecords::decode(reply);
         (this->*row.nonResettable)
-            ->setText(maximumValueText(row.quantity, link.RxBuf[NonResettableValueByte],
-                                       link.RxBuf[NonResettableValueByte + 1]));
+            ->setText(maximumValueText(row.quantity, records.nonResettable.high,
+                                       records.nonResettable.low));
         (this->*row.resettable)
-            ->setText(maximumValueText(row.quantity, link.RxBuf[ResettableValueByte],
-                                       link.RxBuf[ResettableValueByte + 1]));
+            ->setText(
+                maximumValueText(row.quantity, records.resettable.high, records.resettable.low));
     }
 }
 
 void MaximaPage::Button60Click() {
-    MeterLink& link = ctx_.link;
-    for (const MaximumRow& row : Rows) {
-        link.beginRequest(ResetMaximum);
-        int at = FirstDataByte;
-        for (const std::uint8_t byte : encodeMaximumReset(row.quantity))
-            link.TxBuf[at++] = byte;
-        link.TxCount = at;
-        // The request is made up for every quantity; only a ticked one goes out.
+    // Only a ticked quantity's reset goes out; the others send nothing.
+    for (const MaximumRow& row : Rows)
         if ((this->*row.reset)->isChecked())
-            link.IssueCommand();
-    }
+            resetMaximum(ctx_.link, row.quantity);
 }
 
 std::vector<PageStep> MaximaPage::readSteps() {
-    return {{"Button59Click", MeterTypes::Both, [this] { Button59Click(); }}};
+    return {{"Button59Click", MeterTypes::Both, [this] { Button59Click(); }, {}, {{3, 0x33}}}};
 }
 
 std::vector<PageStep> MaximaPage::writeSteps() {
-    return {{"Button60Click", MeterTypes::Both, [this] { Button60Click(); }}};
+    return {{"Button60Click", MeterTypes::Both, [this] { Button60Click(); }, {}, {{3, 0x12}}}};
 }
 
 } // namespace orvital

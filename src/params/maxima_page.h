@@ -1,6 +1,7 @@
 #pragma once
 
 #include "params/meter_page.h"
+#include "protocol/maxima.h"
 
 #include <QString>
 #include <QWidget>
@@ -16,17 +17,10 @@ namespace orvital {
 
 // --- Encodings of the page, free of widgets ---
 
-// The quantities the meter keeps maxima of, by the selector the requests carry.
-enum class MaximumQuantity : std::uint8_t { Voltage = 0, Current = 1, Power = 2 };
-inline constexpr int MaximumQuantities = 3;
-
 // A maximum's two BCD bytes as the page shows them: the four hexadecimal digits with the comma
 // where the quantity puts it (voltage "234,5", current and power "05,12"). A byte that is not BCD
 // shows its letters: 0A 00 in volts is "0A0,0".
 QString maximumValueText(MaximumQuantity quantity, std::uint8_t high, std::uint8_t low);
-
-// The data of the reset request: eight zero bytes, then the quantity's selector.
-std::array<std::uint8_t, 9> encodeMaximumReset(MaximumQuantity quantity);
 
 // The page "Максимумы": the non-resettable and resettable maximum of voltage, current and power,
 // and the reset of the resettable ones by quantity.

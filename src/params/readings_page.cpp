@@ -1,7 +1,6 @@
 #include "params/readings_page.h"
 
-#include "link/frame.h"
-#include "link/meter_link.h"
+#include "protocol/readings.h"
 #include "widgets/string_grid.h"
 
 #include <QGroupBox>
@@ -12,23 +11,12 @@ namespace orvital {
 
 namespace {
 
-constexpr std::uint8_t ReadCurrent = 0x27;
-constexpr std::uint8_t ReadMonthStart = 0x32;
-constexpr int CurrentRequestLength = 5;
-constexpr int MonthRequestLength = 6;
-// Reply data start here; each reading takes four bytes, tariff 1 first.
-constexpr int FirstReadingByte = 5;
-constexpr int ReadingBytes = 4;
-
 constexpr int Columns = 1 + ReadingsPage::Tariffs;
 constexpr int HeadingColWidth = 105;
 constexpr int TariffColWidth = 55;
 // One column of the accumulator grid is a little wider, as the page was drawn.
 constexpr int WideTariffCol = 3;
 constexpr int WideTariffColWidth = 58;
-
-// Weight of each BCD pair of a reading, most significant first.
-constexpr int PairWeight[ReadingBytes] = {1000000, 10000, 100, 1};
 
 const QString ReadingsHeading = QStringLiteral(" Показания,10*Вт*ч");
 // Column headings "Тариф 1" .. "Тариф 4" and the widest reading a cell is made to fit.
@@ -68,10 +56,7 @@ QGroupBox* makeGroup(const QString& caption, const char* name, StringGrid* grid,
 } // namespace
 
 QString readingText(const std::array<std::uint8_t, 4>& record) {
-    int value = 0;
-    for (int i = 0; i < ReadingBytes; ++i)
-        value += HexToInt(record[std::size_t(i)]) * PairWeight[i];
-    return QString::number(value);
+    return QString::number(decodeReading(record));
 }
 
 ReadingsPage::ReadingsPage(PageContext& ctx, QWidget* parent) : MeterPage(ctx, parent) {
@@ -109,43 +94,33 @@ ReadingsPage::ReadingsPage(PageContext& ctx, QWidget* parent) : MeterPage(ctx, p
     page->addWidget(GroupBox30, 1, Qt::AlignLeft);
 }
 
-void ReadingsPage::showReadings(StringGrid* grid, int row) const {
-    const FrameBuffer& reply = ctx_.link.RxBuf;
-    for (int tariff = 1; tariff <= Tariffs; ++tariff) {
-        const int first = FirstReadingByte + (tariff - 1) * ReadingBytes;
-        grid->setCell(
-            tariff, row,
-            readingText({reply[first], reply[first + 1], reply[first + 2], reply[first + 3]}));
-    }
+void ReadingsPage::showReadings(StringGrid* grid, int row, const TariffReadings& readings) const {
+    for (int tariff = 1; tariff <= Tariffs; ++tariff)
+        grid->setCell(tariff, row, QString::number(readings.tensOfWh[std::size_t(tariff - 1)]));
     // The window does not get to paint during the exchanges otherwise.
     grid->repaint();
 }
 
 void ReadingsPage::Button21Click() {
-    MeterLink& link = ctx_.link;
-    link.beginRequest(ReadCurrent);
-    link.TxCount = CurrentRequestLength;
-    if (!link.IssueCommand())
+    const Reply reply = readCurrentReadings(ctx_.link);
+    if (!reply)
         return;
-    showReadings(StringGrid3, 1);
+    showReadings(StringGrid3, 1, TariffReadings::decode(reply));
 }
 
 void ReadingsPage::Button53Click() {
-    MeterLink& link = ctx_.link;
     for (int month = 0; month < Months; ++month) {
-        link.beginRequest(ReadMonthStart);
-        link.TxBuf[5] = static_cast<std::uint8_t>(month);
-        link.TxCount = MonthRequestLength;
-        if (!link.IssueCommand())
+        const Reply reply = readMonthStartReadings(ctx_.link, month);
+        if (!reply)
             return; // the months read before stay, the later ones keep their texts
-        showReadings(StringGrid4, month + 1);
+        showReadings(StringGrid4, month + 1, TariffReadings::decode(reply));
     }
 }
 
 std::vector<PageStep> ReadingsPage::readSteps() {
     return {
-        {"Button21Click", MeterTypes::Both, [this] { Button21Click(); }},
-        {"Button53Click", MeterTypes::Both, [this] { Button53Click(); }},
+        {"Button21Click", MeterTypes::Both, [this] { Button21Click(); }, {}, {{1, 0x27}}},
+        {"Button53Click", MeterTypes::Both, [this] { Button53Click(); }, {}, {{12, 0x32}}},
     };
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "params/meter_page.h"
+#include "protocol/readings.h"
 
 #include <QString>
 #include <QWidget>
@@ -14,9 +15,8 @@ namespace orvital {
 
 class StringGrid;
 
-// One energy reading as the meter sends it: four packed-BCD bytes, the most significant pair
-// first, in units of 10 Wh. Each byte is unpacked digit-wise without validation, as everywhere
-// in the program, so FF FF FF FF reads as 166666665. Decimal text without leading zeros.
+// One energy reading as the meter sends it (four packed-BCD bytes, in units of 10 Wh) as the
+// grids show it: decimal text without leading zeros, FF FF FF FF as 166666665.
 QString readingText(const std::array<std::uint8_t, 4>& record);
 
 // The page "Показания": the current readings of the four tariff accumulators and the four
@@ -26,8 +26,8 @@ class ReadingsPage : public MeterPage {
     Q_OBJECT
 
 public:
-    static constexpr int Tariffs = 4;
-    static constexpr int Months = 12;
+    static constexpr int Tariffs = ReadingTariffs;
+    static constexpr int Months = ReadingMonths;
 
     explicit ReadingsPage(PageContext& ctx, QWidget* parent = nullptr);
 
@@ -37,8 +37,8 @@ public:
     void Button53Click(); // read the month-start readings, month by month (0x32)
 
 private:
-    // Reply bytes 5..20, tariff 1 first, into one row of a grid.
-    void showReadings(StringGrid* grid, int row) const;
+    // The four readings, tariff 1 first, into one row of a grid.
+    void showReadings(StringGrid* grid, int row, const TariffReadings& readings) const;
 
 public:
     // The controls by their form names: the main window and the report reach them.

@@ -3,7 +3,7 @@
 #include "params/journal_model.h"
 
 #include "link/clock.h"
-#include "link/meter_link.h"
+#include "protocol/service_values.h"
 #include "widgets/labels.h"
 
 #include <QGridLayout>
@@ -17,43 +17,24 @@ namespace orvital {
 
 namespace {
 
-// Commands of the page.
-constexpr std::uint8_t ReadVersion = 0x28;
-constexpr std::uint8_t ReadSerialNumber = 0x2F;
-constexpr std::uint8_t ReadSwitchOn = 0x2C;
-constexpr std::uint8_t ReadSwitchOff = 0x2B;
-constexpr std::uint8_t ReadCoverOpened = 0x61;
-constexpr std::uint8_t ReadCoverClosed = 0x62;
-constexpr std::uint8_t ReadFrequency = 0x81;
-constexpr std::uint8_t ReadMains = 0x63;
-constexpr std::uint8_t ReadReleaseDate = 0x66;
-constexpr std::uint8_t ReadBattery = 0x29;
-constexpr std::uint8_t ReadHours = 0x69;
-constexpr std::uint8_t ReadParametrisation = 0x6B;
-
-constexpr int FirstDataByte = 5;
-constexpr int BareRequestLength = FirstDataByte;
-// A time-stamp reply leads with the day of the week, which the page does not show.
-constexpr int TimeStampByte = FirstDataByte + 1;
-
 // What a reader shows before its exchange, so a failed read is not taken for an old value.
 const QString VersionUnread = QStringLiteral("Версия  ***");
 const QString DateUnread = QStringLiteral("Дата ***");
 const QString ParametrisationUnread = QStringLiteral(" ");
 
 // The four event reads of Button42Click, in order: the label, the text it is reset to (the
-// caption the time stamp is appended to) and the command.
+// caption the time stamp is appended to) and the event.
 struct EventRead {
     QLabel* ServicePage::*label;
     const char* resetText;
-    std::uint8_t command;
+    ServiceEvent event;
 };
 
 constexpr EventRead EventReads[] = {
-    {&ServicePage::Label16, "Вкл.   ", ReadSwitchOn},
-    {&ServicePage::Label17, "Выкл. ", ReadSwitchOff},
-    {&ServicePage::Label19, "Откр.  ", ReadCoverOpened},
-    {&ServicePage::Label24, "Закр.   ", ReadCoverClosed},
+    {&ServicePage::Label16, "Вкл.   ", ServiceEvent::SwitchOn},
+    {&ServicePage::Label17, "Выкл. ", ServiceEvent::SwitchOff},
+    {&ServicePage::Label19, "Откр.  ", ServiceEvent::CoverOpened},
+    {&ServicePage::Label24, "Закр.   ", ServiceEvent::CoverClosed},
 };
 
 // The event labels as the page is built; the last caption has one space fewer than its reset
@@ -129,12 +110,6 @@ QString versionText(std::uint8_t major, std::uint8_t minor) {
 
 QString firmwareDateText(const std::array<std::uint8_t, 4>& bytes) {
     return QStringLiteral("Дата  ") + hexDigits(bytes);
-}
-
-std::int32_t decodeSerialNumber(const std::array<std::uint8_t, 4>& bytes) {
-    const std::uint32_t number = std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 |
-                                 std::uint32_t(bytes[2]) << 8 | std::uint32_t(bytes[3]);
-    return std::int32_t(number);
 }
 
 QString releaseDateText(const std::array<std::uint8_t, 3>& bytes) {
@@ -311,31 +286,17 @@ void ServicePage::layOutControls() {
     page->addLayout(right, 1);
 }
 
-bool ServicePage::read(std::uint8_t command) {
-    MeterLink& link = ctx_.link;
-    link.beginRequest(command);
-    link.TxCount = BareRequestLength;
-    return link.IssueCommand();
-}
-
-template <std::size_t N> std::array<std::uint8_t, N> ServicePage::replyBytes(int first) const {
-    std::array<std::uint8_t, N> bytes{};
-    for (std::size_t i = 0; i < N; ++i)
-        bytes[i] = ctx_.link.RxBuf[first + int(i)];
-    return bytes;
-}
-
 void ServicePage::Button14Click() {
     Label21->setText(VersionUnread);
     Label14->setText(DateUnread);
-    if (read(ReadVersion)) {
-        const auto version = replyBytes<2>(FirstDataByte);
-        Label21->setText(versionText(version[0], version[1]));
-        Label14->setText(firmwareDateText(replyBytes<4>(FirstDataByte + 2)));
+    if (const Reply reply = readVersion(ctx_.link)) {
+        const FirmwareVersion version = FirmwareVersion::decode(reply);
+        Label21->setText(versionText(version.major, version.minor));
+        Label14->setText(firmwareDateText(version.date));
     }
     Edit8->clear();
-    if (read(ReadSerialNumber))
-        Edit8->setText(QString::number(decodeSerialNumber(replyBytes<4>(FirstDataByte))));
+    if (const Reply reply = readSerialNumber(ctx_.link))
+        Edit8->setText(QString::number(decodeSerialNumber(reply)));
 }
 
 void ServicePage::Button42Click() {
@@ -347,58 +308,71 @@ void ServicePage::Button42Click() {
         first = false;
         QLabel* label = this->*entry.label;
         label->setText(QString::fromUtf8(entry.resetText));
-        if (read(entry.command))
-            label->setText(label->text() + journalStampText(replyBytes<6>(TimeStampByte)));
+        if (const Reply reply = readEventTime(ctx_.link, entry.event))
+            label->setText(label->text() + journalStampText(decodeEventStamp(reply).bytes));
     }
 }
 
 void ServicePage::Button27Click() {
-    if (read(ReadFrequency)) {
-        const auto frequency = replyBytes<2>(FirstDataByte);
-        Label63->setText(mainsFrequencyText(frequency[0], frequency[1]));
+    if (const Reply reply = readFrequency(ctx_.link)) {
+        const FrequencyReply frequency = FrequencyReply::decode(reply);
+        Label63->setText(mainsFrequencyText(frequency.bytes[0], frequency.bytes[1]));
     }
-    if (read(ReadMains)) {
-        const auto mains = replyBytes<7>(FirstDataByte);
-        Label64->setText(mainsVoltageText(mains[0], mains[1]));
-        Label65->setText(mainsCurrentText(mains[2], mains[3]));
-        Label62->setText(mainsPowerText({mains[4], mains[5], mains[6]}));
+    if (const Reply reply = readMains(ctx_.link)) {
+        const MainsValues mains = MainsValues::decode(reply);
+        Label64->setText(mainsVoltageText(mains.voltage[0], mains.voltage[1]));
+        Label65->setText(mainsCurrentText(mains.current[0], mains.current[1]));
+        Label62->setText(mainsPowerText(mains.power));
     }
 }
 
 void ServicePage::Button49Click() {
-    if (read(ReadReleaseDate))
-        Edit1->setText(releaseDateText(replyBytes<3>(FirstDataByte)));
+    if (const Reply reply = readReleaseDate(ctx_.link))
+        Edit1->setText(releaseDateText(ReleaseDate::decode(reply).bytes));
 }
 
 void ServicePage::Button34Click() {
-    if (read(ReadBattery)) {
-        const auto battery = replyBytes<2>(FirstDataByte);
-        Edit16->setText(batteryText(battery[0], battery[1]));
+    if (const Reply reply = readBatteryVoltage(ctx_.link)) {
+        const BatteryVoltage battery = BatteryVoltage::decode(reply);
+        Edit16->setText(batteryText(battery.high, battery.low));
     }
 }
 
 void ServicePage::Button61Click() {
-    if (read(ReadHours)) {
-        Edit24->setText(hoursText(replyBytes<3>(FirstDataByte)));
-        Edit23->setText(hoursText(replyBytes<3>(FirstDataByte + 3)));
+    if (const Reply reply = readOperatingHours(ctx_.link)) {
+        const OperatingHours hours = OperatingHours::decode(reply);
+        Edit24->setText(hoursText(hours.meter));
+        Edit23->setText(hoursText(hours.battery));
     }
 }
 
 void ServicePage::Button65Click() {
     Label55->setText(ParametrisationUnread);
-    if (read(ReadParametrisation))
-        Label55->setText(journalStampText(replyBytes<6>(TimeStampByte)));
+    if (const Reply reply = readParametrisation(ctx_.link))
+        Label55->setText(journalStampText(decodeEventStamp(reply).bytes));
 }
 
 std::vector<PageStep> ServicePage::readSteps() {
     return {
-        {"Button14Click", MeterTypes::Both, [this] { Button14Click(); }},
-        {"Button42Click", MeterTypes::Both, [this] { Button42Click(); }},
-        {"Button27Click", MeterTypes::Both, [this] { Button27Click(); }},
-        {"Button49Click", MeterTypes::Both, [this] { Button49Click(); }},
-        {"Button34Click", MeterTypes::Both, [this] { Button34Click(); }},
-        {"Button61Click", MeterTypes::Both, [this] { Button61Click(); }},
-        {"Button65Click", MeterTypes::Both, [this] { Button65Click(); }},
+        {"Button14Click",
+         MeterTypes::Both,
+         [this] { Button14Click(); },
+         {},
+         {{1, 0x28}, {1, 0x2F}}},
+        {"Button42Click",
+         MeterTypes::Both,
+         [this] { Button42Click(); },
+         {},
+         {{1, 0x2C}, {1, 0x2B}, {1, 0x61}, {1, 0x62}}},
+        {"Button27Click",
+         MeterTypes::Both,
+         [this] { Button27Click(); },
+         {},
+         {{1, 0x81}, {1, 0x63}}},
+        {"Button49Click", MeterTypes::Both, [this] { Button49Click(); }, {}, {{1, 0x66}}},
+        {"Button34Click", MeterTypes::Both, [this] { Button34Click(); }, {}, {{1, 0x29}}},
+        {"Button61Click", MeterTypes::Both, [this] { Button61Click(); }, {}, {{1, 0x69}}},
+        {"Button65Click", MeterTypes::Both, [this] { Button65Click(); }, {}, {{1, 0x6B}}},
     };
 }
 

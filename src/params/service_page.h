@@ -1,6 +1,7 @@
 #pragma once
 
 #include "params/meter_page.h"
+#include "protocol/service_values.h"
 
 #include <QString>
 #include <QWidget>
@@ -24,9 +25,6 @@ namespace orvital {
 QString versionText(std::uint8_t major, std::uint8_t minor);
 // Firmware date: "Дата  " and the eight digits of the four bytes.
 QString firmwareDateText(const std::array<std::uint8_t, 4>& bytes);
-// The serial number: four bytes, most significant first, read as a signed 32-bit number (the
-// program has always shown FF FF FF FF as -1). The profile export writes the same number.
-std::int32_t decodeSerialNumber(const std::array<std::uint8_t, 4>& bytes);
 // Release date: six digits, no separators.
 QString releaseDateText(const std::array<std::uint8_t, 3>& bytes);
 // Battery voltage from four digits d1 d2 d3 d4: "d2,d3d4"; the meter's first digit is not part
@@ -60,13 +58,11 @@ public:
     void Button65Click(); // date of the last parametrisation (0x6B)
 
     // The pause between the four time-stamp reads of Button42Click.
-    static constexpr int EventPauseMs = 50;
+    static constexpr int EventPauseMs = orvital::EventPauseMs;
 
 private:
     void buildControls();
     void layOutControls();
-    bool read(std::uint8_t command);
-    template <std::size_t N> std::array<std::uint8_t, N> replyBytes(int first) const;
 
 public:
     // The page's controls, by their form names.

@@ -1,6 +1,6 @@
 #include "params/tariff_control_page.h"
 
-#include "link/meter_link.h"
+#include "protocol/tariff_count.h"
 #include "widgets/radio_group.h"
 
 #include <QVBoxLayout>
@@ -8,12 +8,6 @@
 namespace orvital {
 
 namespace {
-
-constexpr std::uint8_t ReadCount = 0x2E;
-constexpr std::uint8_t WriteCount = 0x0A;
-constexpr int ReadRequestLength = 5;
-constexpr int WriteRequestLength = 6;
-constexpr int CountByte = 5;
 
 constexpr int GroupWidth = 150;
 
@@ -37,22 +31,16 @@ TariffControlPage::TariffControlPage(PageContext& ctx, QWidget* parent) : MeterP
 }
 
 void TariffControlPage::Button39Click() {
-    MeterLink& link = ctx_.link;
-    link.beginRequest(ReadCount);
-    link.TxCount = ReadRequestLength;
-    if (!link.IssueCommand())
+    const Reply reply = readTariffCount(ctx_.link);
+    if (!reply)
         return;
     // The group clamps: a reply of 0 selects nothing, one beyond 4 selects "4".
-    RadioGroup3->setItemIndex(int(link.RxBuf[CountByte]) - 1);
+    RadioGroup3->setItemIndex(TariffCount::decode(reply).count - 1);
 }
 
 void TariffControlPage::Button40Click() {
-    MeterLink& link = ctx_.link;
-    link.beginRequest(WriteCount);
     // With no item selected this is 0, as the program has always sent it.
-    link.TxBuf[CountByte] = static_cast<std::uint8_t>(RadioGroup3->itemIndex() + 1);
-    link.TxCount = WriteRequestLength;
-    link.IssueCommand();
+    writeTariffCount(ctx_.link, {RadioGroup3->itemIndex() + 1});
 }
 
 int TariffControlPage::tariffCountForFile() const {
@@ -66,13 +54,13 @@ void TariffControlPage::setTariffCountFromFile(int count) {
 
 std::vector<PageStep> TariffControlPage::readSteps() {
     return {
-        {"Button39Click", MeterTypes::Both, [this] { Button39Click(); }},
+        {"Button39Click", MeterTypes::Both, [this] { Button39Click(); }, {}, {{1, 0x2E}}},
     };
 }
 
 std::vector<PageStep> TariffControlPage::writeSteps() {
     return {
-        {"Button40Click", MeterTypes::Both, [this] { Button40Click(); }},
+        {"Button40Click", MeterTypes::Both, [this] { Button40Click(); }, {}, {{1, 0x0A}}},
     };
 }
 

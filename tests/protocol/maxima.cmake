@@ -1,0 +1,1 @@
+orvital_add_test(tst_maxima tst_maxima.cpp LIBS orvital_protocol)

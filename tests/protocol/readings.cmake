@@ -1,0 +1,1 @@
+orvital_add_test(tst_readings tst_readings.cpp LIBS orvital_protocol)

@@ -1,0 +1,1 @@
+orvital_add_test(tst_service_values tst_service_values.cpp LIBS orvital_protocol)

@@ -1,0 +1,1 @@
+orvital_add_test(tst_value_reads tst_value_reads.cpp LIBS orvital_protocol orvital_sim)
