@@ -1,6 +1,5 @@
 #include "params/display_page.h"
 
-#include "base/error.h"
 #include "link/meter_link.h"
 #include "widgets/spin_edit.h"
 
@@ -15,25 +14,10 @@ namespace orvital {
 
 namespace {
 
-// Commands of the page.
-constexpr std::uint8_t ReadMainMask = 0x2A;
-constexpr std::uint8_t WriteMainMask = 0x09;
-constexpr std::uint8_t ReadDisplayTimes = 0x67;
-constexpr std::uint8_t WriteDisplayTimes = 0x0D;
-constexpr std::uint8_t ReadAdditional = 0x6A;
-constexpr std::uint8_t WriteAdditional = 0x70;
-constexpr std::uint8_t ReadBatteryFlag = 0x6F;
-constexpr std::uint8_t WriteBatteryFlag = 0x73;
-
-constexpr int FirstDataByte = 5;
-constexpr int BareRequestLength = FirstDataByte;
-
-constexpr std::uint8_t DelayMask = 0x0F;
+// The spin fields' ranges: the meter takes a display time of one byte and a delay of four bits.
 constexpr int DelayMax = 15;
 constexpr int TimeMax = 255;
 constexpr int TimeStart = 10;
-constexpr std::uint8_t BatteryOn = 0x55;
-constexpr std::uint8_t BatteryOff = 0x00;
 
 // A check box of a mask: the member that holds it, its form name and caption.
 struct BoxEntry {
@@ -100,58 +84,7 @@ constexpr SpinEntry Spins[] = {
      "Задержка обновления", DelayMax, 0},
 };
 
-[[noreturn]] void rangeError() {
-    throw rangeCheckError();
-}
-
 } // namespace
-
-std::uint8_t encodeMask(const MaskBits& bits) {
-    std::uint8_t mask = 0;
-    for (std::size_t bit = 0; bit < bits.size(); ++bit)
-        if (bits[bit])
-            mask |= std::uint8_t(1u << bit);
-    return mask;
-}
-
-MaskBits decodeMask(std::uint8_t mask) {
-    MaskBits bits{};
-    for (std::size_t bit = 0; bit < bits.size(); ++bit)
-        bits[bit] = (mask >> bit & 1u) != 0;
-    return bits;
-}
-
-std::array<std::uint8_t, 2> encodeAdditional(const MaskBits& bits, int updateDelay) {
-    if (updateDelay < 0 || updateDelay > DelayMax)
-        rangeError();
-    return {encodeMask(bits), std::uint8_t(updateDelay)};
-}
-
-int decodeUpdateDelay(std::uint8_t delayByte) {
-    return delayByte & DelayMask;
-}
-
-std::array<std::uint8_t, 4> encodeDisplayTimes(const DisplayTimes& times) {
-    std::array<std::uint8_t, 4> bytes{};
-    for (std::size_t i = 0; i < times.size(); ++i) {
-        if (times[i] < 0 || times[i] > TimeMax)
-            rangeError();
-        bytes[i] = std::uint8_t(times[i]);
-    }
-    return bytes;
-}
-
-DisplayTimes decodeDisplayTimes(const std::array<std::uint8_t, 4>& bytes) {
-    return {bytes[0], bytes[1], bytes[2], bytes[3]};
-}
-
-std::uint8_t encodeBatteryFlag(bool enabled) {
-    return enabled ? BatteryOn : BatteryOff;
-}
-
-bool decodeBatteryFlag(std::uint8_t flag) {
-    return flag == BatteryOn;
-}
 
 DisplayPage::DisplayPage(PageContext& ctx, QWidget* parent) : MeterPage(ctx, parent) {
     setObjectName(QStringLiteral("TabSheet11"));
@@ -265,40 +198,22 @@ void tick(const std::array<QCheckBox*, 8>& boxes, const MaskBits& bits) {
 
 } // namespace
 
-bool DisplayPage::readInto(std::uint8_t command) {
-    MeterLink& link = ctx_.link;
-    link.beginRequest(command);
-    link.TxCount = BareRequestLength;
-    return link.IssueCommand();
-}
-
-void DisplayPage::sendWith(std::uint8_t command, std::initializer_list<std::uint8_t> data) {
-    MeterLink& link = ctx_.link;
-    link.beginRequest(command);
-    int at = FirstDataByte;
-    for (const std::uint8_t byte : data)
-        link.TxBuf[at++] = byte;
-    link.TxCount = at;
-    link.IssueCommand();
-}
-
 void DisplayPage::Button35Click() {
-    if (!readInto(ReadMainMask))
+    const Reply reply = readMainDisplayMask(ctx_.link);
+    if (!reply)
         return;
-    tick(mainMaskBoxes(), decodeMask(ctx_.link.RxBuf[FirstDataByte]));
+    tick(mainMaskBoxes(), decodeMainMask(reply));
 }
 
 void DisplayPage::Button36Click() {
-    sendWith(WriteMainMask, {encodeMask(ticked(mainMaskBoxes()))});
+    writeMainDisplayMask(ctx_.link, ticked(mainMaskBoxes()));
 }
 
 void DisplayPage::Button51Click() {
-    if (!readInto(ReadDisplayTimes))
+    const Reply reply = readDisplayTimes(ctx_.link);
+    if (!reply)
         return;
-    const MeterLink& link = ctx_.link;
-    const DisplayTimes times =
-        decodeDisplayTimes({link.RxBuf[FirstDataByte], link.RxBuf[FirstDataByte + 1],
-                            link.RxBuf[FirstDataByte + 2], link.RxBuf[FirstDataByte + 3]});
+    const DisplayTimes times = decodeDisplayTimes(reply);
     const std::array<SpinEdit*, 4> edits = timeEdits();
     for (std::size_t i = 0; i < edits.size(); ++i)
         edits[i]->setValue(times[i]);
@@ -306,32 +221,32 @@ void DisplayPage::Button51Click() {
 
 void DisplayPage::Button50Click() {
     const std::array<SpinEdit*, 4> edits = timeEdits();
-    const auto bytes = encodeDisplayTimes(
-        {edits[0]->value(), edits[1]->value(), edits[2]->value(), edits[3]->value()});
-    sendWith(WriteDisplayTimes, {bytes[0], bytes[1], bytes[2], bytes[3]});
+    writeDisplayTimes(ctx_.link,
+                      {edits[0]->value(), edits[1]->value(), edits[2]->value(), edits[3]->value()});
 }
 
 void DisplayPage::Button62Click() {
-    if (!readInto(ReadAdditional))
+    const Reply reply = readAdditionalDisplay(ctx_.link);
+    if (!reply)
         return;
-    const MeterLink& link = ctx_.link;
-    tick(additionalMaskBoxes(), decodeMask(link.RxBuf[FirstDataByte]));
-    SpinEdit18->setValue(decodeUpdateDelay(link.RxBuf[FirstDataByte + 1]));
+    const AdditionalDisplay additional = AdditionalDisplay::decode(reply);
+    tick(additionalMaskBoxes(), additional.shown);
+    SpinEdit18->setValue(additional.updateDelay);
 }
 
 void DisplayPage::Button63Click() {
-    const auto bytes = encodeAdditional(ticked(additionalMaskBoxes()), SpinEdit18->value());
-    sendWith(WriteAdditional, {bytes[0], bytes[1]});
+    writeAdditionalDisplay(ctx_.link, ticked(additionalMaskBoxes()), SpinEdit18->value());
 }
 
 void DisplayPage::Button71Click() {
-    if (!readInto(ReadBatteryFlag))
+    const Reply reply = readBatteryDisplayFlag(ctx_.link);
+    if (!reply)
         return;
-    CheckBox35->setChecked(decodeBatteryFlag(ctx_.link.RxBuf[FirstDataByte]));
+    CheckBox35->setChecked(decodeBatteryFlag(reply));
 }
 
 void DisplayPage::Button72Click() {
-    sendWith(WriteBatteryFlag, {encodeBatteryFlag(CheckBox35->isChecked())});
+    writeBatteryDisplayFlag(ctx_.link, CheckBox35->isChecked());
 }
 
 DisplayFileValues DisplayPage::fileValues() const {
@@ -357,19 +272,19 @@ void DisplayPage::setFileValues(const DisplayFileValues& values) {
 
 std::vector<PageStep> DisplayPage::readSteps() {
     return {
-        {"Button35Click", MeterTypes::Both, [this] { Button35Click(); }},
-        {"Button51Click", MeterTypes::Both, [this] { Button51Click(); }},
-        {"Button62Click", MeterTypes::Both, [this] { Button62Click(); }},
-        {"Button71Click", MeterTypes::Only513, [this] { Button71Click(); }},
+        {"Button35Click", MeterTypes::Both, [this] { Button35Click(); }, {}, {{1, 0x2A}}},
+        {"Button51Click", MeterTypes::Both, [this] { Button51Click(); }, {}, {{1, 0x67}}},
+        {"Button62Click", MeterTypes::Both, [this] { Button62Click(); }, {}, {{1, 0x6A}}},
+        {"Button71Click", MeterTypes::Only513, [this] { Button71Click(); }, {}, {{1, 0x6F}}},
     };
 }
 
 std::vector<PageStep> DisplayPage::writeSteps() {
     return {
-        {"Button36Click", MeterTypes::Both, [this] { Button36Click(); }},
-        {"Button50Click", MeterTypes::Both, [this] { Button50Click(); }},
-        {"Button63Click", MeterTypes::Both, [this] { Button63Click(); }},
-        {"Button72Click", MeterTypes::Only513, [this] { Button72Click(); }},
+        {"Button36Click", MeterTypes::Both, [this] { Button36Click(); }, {}, {{1, 0x09}}},
+        {"Button50Click", MeterTypes::Both, [this] { Button50Click(); }, {}, {{1, 0x0D}}},
+        {"Button63Click", MeterTypes::Both, [this] { Button63Click(); }, {}, {{1, 0x70}}},
+        {"Button72Click", MeterTypes::Only513, [this] { Button72Click(); }, {}, {{1, 0x73}}},
     };
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "params/meter_page.h"
+#include "protocol/display.h"
 
 #include <QWidget>
 
@@ -15,29 +16,7 @@ namespace orvital {
 
 class SpinEdit;
 
-// --- Encodings of the page, free of widgets ---
-
-// A display mask: bit i set = the value of bit i is shown.
-using MaskBits = std::array<bool, 8>;
-std::uint8_t encodeMask(const MaskBits& bits);
-MaskBits decodeMask(std::uint8_t mask);
-
-// The additional-parameters request: the mask, then the update delay 0..15 in the low four bits
-// (the upper four are zero). A delay outside 0..15 is a range error.
-std::array<std::uint8_t, 2> encodeAdditional(const MaskBits& bits, int updateDelay);
-// The update delay of the second reply byte; its upper four bits mean nothing to the page.
-int decodeUpdateDelay(std::uint8_t delayByte);
-
-// The four display times travel as plain numbers 0..255, not BCD, in the order non-current
-// tariff, current tariff, power time and date, additional parameters. A time outside 0..255 is
-// a range error.
-using DisplayTimes = std::array<int, 4>;
-std::array<std::uint8_t, 4> encodeDisplayTimes(const DisplayTimes& times);
-DisplayTimes decodeDisplayTimes(const std::array<std::uint8_t, 4>& bytes);
-
-// The battery display flag: 0x55 = enabled; every other byte reads as disabled.
-std::uint8_t encodeBatteryFlag(bool enabled);
-bool decodeBatteryFlag(std::uint8_t flag);
+// The values, their encodings and the exchanges are in protocol/display.h.
 
 // The values of this page that the meter-settings file keeps, in the file's key order. The
 // member defaults are what a missing key reads as.
@@ -87,8 +66,6 @@ private:
     void buildControls();
     void layOutControls();
     std::array<SpinEdit*, 4> timeEdits() const;
-    bool readInto(std::uint8_t command);
-    void sendWith(std::uint8_t command, std::initializer_list<std::uint8_t> data);
 
 public:
     // The page's controls, by their form names: the main window, the settings file and the

@@ -1,7 +1,5 @@
 #include "params/pulse_limits_page.h"
 
-#include "base/error.h"
-#include "link/frame.h"
 #include "link/meter_link.h"
 #include "widgets/radio_group.h"
 #include "widgets/spin_edit.h"
@@ -15,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -25,43 +22,7 @@ namespace orvital {
 
 namespace {
 
-// Commands of the page.
-constexpr std::uint8_t ReadPulseFunction = 0x2D;
-constexpr std::uint8_t WritePulseFunction = 0x07;
-constexpr std::uint8_t ReadPowerLimit = 0x22;
-constexpr std::uint8_t WritePowerLimit = 0x03;
-constexpr std::uint8_t ReadMonthlyLimit = 0x23;
-constexpr std::uint8_t WriteMonthlyLimit = 0x04;
-constexpr std::uint8_t ReadPowerLimitMode = 0x68;
-constexpr std::uint8_t WritePowerLimitMode = 0x0F;
-constexpr std::uint8_t ReadTariffLimits = 0x6E;
-constexpr std::uint8_t WriteTariffLimits = 0x72;
-constexpr std::uint8_t ReadRelayMode = 0x6D;
-constexpr std::uint8_t WriteRelayMode = 0x71;
-
-// Request lengths (bytes before the CRC).
-constexpr int BareRequestLength = 5;
-constexpr int OneByteRequestLength = 6;
-constexpr int TwoByteRequestLength = 7;
-constexpr int TariffLimitsRequestLength = 5 + PulseLimitsPage::Tariffs * 4;
-
-constexpr int FirstDataByte = 5;
-constexpr int RecordBytes = 4;
-
-// The per-tariff read carries one data byte whose meaning for the meter is not known. We always
-// send 0 there, never what an earlier request left in the buffer, so the same read always puts
-// the same bytes on the line.
-constexpr std::uint8_t TariffReadFiller = 0x00;
-
-constexpr int FourDigitMax = 9999;
-constexpr int SixDigitMax = 999999;
-
-constexpr std::uint8_t CyclesMask = 0x0F;
-constexpr std::uint8_t NoWaitBit = 0x40;
-constexpr std::uint8_t SubtractBit = 0x80;
-
 const QString DataErrorText = QStringLiteral("DataError!");
-const QString EmptyLimitMark = QStringLiteral("*");
 
 // Grid columns and texts. The texts are compared exactly on the way to the meter, so they are
 // kept as the menu sets them, spaces included.
@@ -76,32 +37,14 @@ constexpr int RowHeight = 18;
 const QString SwitchOn = QStringLiteral("    Да");
 const QString SwitchOff = QStringLiteral("    Нет");
 
-struct CodeItem {
-    std::uint8_t code;
-    int item;
-};
-
-// Pulse-output function: the meter's code 2 has no item of its own.
-constexpr CodeItem PulseFunctions[] = {{0x00, 0}, {0x01, 1}, {0x03, 2}, {0x02, -1}};
-// Relay mode; every code not listed reads as "Включено".
-constexpr CodeItem RelayModes[] = {{0x00, 0}, {0xAA, 1}, {0x55, 2}};
-constexpr int RelayDefaultItem = 0;
-
-// Mode byte written for the text of the mode cell; every other text writes "off".
-struct ModeText {
-    const char* text;
-    std::uint8_t code;
-};
-constexpr ModeText WrittenModes[] = {{"Суммир.", 0xA5}, {"Запись", 0x5A}};
-constexpr std::uint8_t ModeOff = 0x55;
-
-// State text shown for the byte read; every other byte reads as "on".
+// State text shown for what the meter reports.
 struct StateText {
-    std::uint8_t code;
+    TariffLimitState state;
     const char* text;
 };
-constexpr StateText ReadStates[] = {{0x55, "Выкл."}, {0xAA, "Превыш."}};
-constexpr const char* StateOn = "Вкл.";
+constexpr StateText ReadStates[] = {{TariffLimitState::On, "Вкл."},
+                                    {TariffLimitState::Off, "Выкл."},
+                                    {TariffLimitState::Exceeded, "Превыш."}};
 
 // The grid menu by the selected column: the captions of M31..M33, a null caption for a hidden
 // item.
@@ -138,10 +81,6 @@ constexpr GridText GridTexts[] = {
     {3, 2, "    Нет"},    {3, 3, "    Нет"},    {3, 4, "    Нет"},
 };
 
-std::uint8_t bcd(long long value) {
-    return IntToHex(int(value));
-}
-
 QLabel* makeLabel(const QString& text, const char* name, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
@@ -156,100 +95,17 @@ QGroupBox* makeGroup(const QString& title, const char* name, QWidget* parent) {
 
 } // namespace
 
-std::optional<long long> typedInteger(const QString& text) {
-    // Anchored at both ends: "$" alone would also match before a trailing line break.
-    static const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
-    if (!pattern.match(text).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const long long value = text.toLongLong(&ok);
-    // Too many digits for any integer: no number the page could send either.
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
-
-std::optional<std::array<std::uint8_t, 2>> encodeFourDigitLimit(const QString& text) {
-    if (text.isEmpty() || text == EmptyLimitMark)
-        return std::array<std::uint8_t, 2>{0x00, 0x00};
-    const std::optional<long long> value = typedInteger(text);
-    if (!value || *value < 0 || *value > FourDigitMax)
-        return std::nullopt;
-    return std::array<std::uint8_t, 2>{bcd(*value / 100), bcd(*value % 100)};
-}
-
 QString decodeFourDigitLimit(std::uint8_t high, std::uint8_t low) {
-    return QStringLiteral("%1%2")
-        .arg(high, 2, 16, QLatin1Char('0'))
-        .arg(low, 2, 16, QLatin1Char('0'))
-        .toUpper();
-}
-
-std::array<std::uint8_t, 2> encodePowerLimitMode(const PowerLimitMode& mode) {
-    if (mode.threshold < 0 || mode.threshold > 0xFF)
-        throw rangeCheckError();
-    std::uint8_t flags = std::uint8_t(mode.cycles) & CyclesMask;
-    if (mode.subtract)
-        flags |= SubtractBit;
-    if (mode.noWait)
-        flags |= NoWaitBit;
-    return {std::uint8_t(mode.threshold), flags};
-}
-
-PowerLimitMode decodePowerLimitMode(std::uint8_t threshold, std::uint8_t flags) {
-    return {threshold, flags & CyclesMask, (flags & SubtractBit) != 0, (flags & NoWaitBit) != 0};
-}
-
-std::optional<std::array<std::uint8_t, 4>> encodeTariffLimit(const QString& energy,
-                                                             const QString& mode) {
-    const std::optional<long long> value = typedInteger(energy);
-    if (!value || *value < 0 || *value > SixDigitMax)
-        return std::nullopt;
-    std::uint8_t modeByte = ModeOff;
-    for (const ModeText& written : WrittenModes)
-        if (mode == QString::fromUtf8(written.text))
-            modeByte = written.code;
-    const long long v = *value;
-    return std::array<std::uint8_t, 4>{bcd(v / 10000), bcd(v % 10000 / 100), bcd(v % 100),
-                                       modeByte};
+    return FourDigitLimit{high, low}.digits();
 }
 
 TariffLimitShown decodeTariffLimit(const std::array<std::uint8_t, 4>& record) {
-    const int value = 10000 * HexToInt(record[0]) + 100 * HexToInt(record[1]) + HexToInt(record[2]);
-    QString state = QString::fromUtf8(StateOn);
+    const TariffLimit limit = TariffLimit::decode(record);
+    QString state;
     for (const StateText& read : ReadStates)
-        if (record[3] == read.code)
+        if (limit.state == read.state)
             state = QString::fromUtf8(read.text);
-    return {QString::number(value), state};
-}
-
-std::optional<std::uint8_t> pulseFunctionCode(int item) {
-    for (const CodeItem& entry : PulseFunctions)
-        if (entry.item == item && item >= 0)
-            return entry.code;
-    return std::nullopt;
-}
-
-std::optional<int> pulseFunctionItem(std::uint8_t code) {
-    for (const CodeItem& entry : PulseFunctions)
-        if (entry.code == code)
-            return entry.item;
-    return std::nullopt;
-}
-
-std::optional<std::uint8_t> relayModeCode(int item) {
-    for (const CodeItem& entry : RelayModes)
-        if (entry.item == item)
-            return entry.code;
-    return std::nullopt;
-}
-
-int relayModeItem(std::uint8_t code) {
-    for (const CodeItem& entry : RelayModes)
-        if (entry.code == code)
-            return entry.item;
-    return RelayDefaultItem;
+    return {QString::number(limit.energyKwh), state};
 }
 
 PulseLimitsPage::PulseLimitsPage(PageContext& ctx, QWidget* parent) : MeterPage(ctx, parent) {
@@ -409,12 +265,10 @@ void PulseLimitsPage::applyMeterType() {
 }
 
 void PulseLimitsPage::Button22Click() {
-    MeterLink& link = ctx_.link;
-    link.beginRequest(ReadPulseFunction);
-    link.TxCount = BareRequestLength;
-    if (!link.IssueCommand())
+    const Reply reply = readPulseFunction(ctx_.link);
+    if (!reply)
         return;
-    if (const std::optional<int> item = pulseFunctionItem(link.RxBuf[FirstDataByte]))
+    if (const std::optional<int> item = pulseFunctionItem(PulseOutput::decode(reply).code))
         RadioGroup2->setItemIndex(*item);
 }
 
@@ -422,56 +276,48 @@ void PulseLimitsPage::Button23Click() {
     const std::optional<std::uint8_t> code = pulseFunctionCode(RadioGroup2->itemIndex());
     if (!code)
         return;
-    exchangeWithByte(WritePulseFunction, *code);
+    writePulseFunction(ctx_.link, *code);
 }
 
 void PulseLimitsPage::Button28Click() {
-    readFourDigitLimit(ReadPowerLimit, Edit14);
+    readFourDigitLimit(readPowerLimit, Edit14);
 }
 
 void PulseLimitsPage::Button29Click() {
-    writeFourDigitLimit(WritePowerLimit, Edit14);
+    writeFourDigitLimit(writePowerLimit, Edit14);
 }
 
 void PulseLimitsPage::Button30Click() {
-    readFourDigitLimit(ReadMonthlyLimit, Edit15);
+    readFourDigitLimit(readMonthlyLimit, Edit15);
 }
 
 void PulseLimitsPage::Button31Click() {
-    writeFourDigitLimit(WriteMonthlyLimit, Edit15);
+    writeFourDigitLimit(writeMonthlyLimit, Edit15);
 }
 
-void PulseLimitsPage::readFourDigitLimit(std::uint8_t command, QLineEdit* edit) {
-    MeterLink& link = ctx_.link;
-    link.beginRequest(command);
-    link.TxCount = BareRequestLength;
-    if (!link.IssueCommand())
+void PulseLimitsPage::readFourDigitLimit(Reply (*read)(MeterLink&), QLineEdit* edit) {
+    const Reply reply = read(ctx_.link);
+    if (!reply)
         return;
-    edit->setText(decodeFourDigitLimit(link.RxBuf[FirstDataByte], link.RxBuf[FirstDataByte + 1]));
+    edit->setText(FourDigitLimit::decode(reply).digits());
 }
 
-void PulseLimitsPage::writeFourDigitLimit(std::uint8_t command, const QLineEdit* edit) {
-    MeterLink& link = ctx_.link;
+void PulseLimitsPage::writeFourDigitLimit(Reply (*write)(MeterLink&,
+                                                         const std::array<std::uint8_t, 2>&),
+                                          const QLineEdit* edit) {
     const auto limit = encodeFourDigitLimit(edit->text());
     if (!limit) {
-        link.setStatus(DataErrorText);
+        ctx_.link.setStatus(DataErrorText);
         return;
     }
-    link.beginRequest(command);
-    link.TxBuf[FirstDataByte] = (*limit)[0];
-    link.TxBuf[FirstDataByte + 1] = (*limit)[1];
-    link.TxCount = TwoByteRequestLength;
-    link.IssueCommand();
+    write(ctx_.link, *limit);
 }
 
 void PulseLimitsPage::Button57Click() {
-    MeterLink& link = ctx_.link;
-    link.beginRequest(ReadPowerLimitMode);
-    link.TxCount = BareRequestLength;
-    if (!link.IssueCommand())
+    const Reply reply = readPowerLimitMode(ctx_.link);
+    if (!reply)
         return;
-    const PowerLimitMode mode =
-        decodePowerLimitMode(link.RxBuf[FirstDataByte], link.RxBuf[FirstDataByte + 1]);
+    const PowerLimitMode mode = decodePowerLimitMode(reply);
     SpinEdit16->setValue(mode.threshold);
     SpinEdit17->setValue(mode.cycles);
     CheckBox22->setChecked(mode.subtract);
@@ -479,26 +325,21 @@ void PulseLimitsPage::Button57Click() {
 }
 
 void PulseLimitsPage::Button58Click() {
-    const auto bytes = encodePowerLimitMode({SpinEdit16->value(), SpinEdit17->value(),
-                                             CheckBox22->isChecked(), CheckBox23->isChecked()});
-    MeterLink& link = ctx_.link;
-    link.beginRequest(WritePowerLimitMode);
-    link.TxBuf[FirstDataByte] = bytes[0];
-    link.TxBuf[FirstDataByte + 1] = bytes[1];
-    link.TxCount = TwoByteRequestLength;
-    link.IssueCommand();
+    writePowerLimitMode(ctx_.link, {SpinEdit16->value(), SpinEdit17->value(),
+                                    CheckBox22->isChecked(), CheckBox23->isChecked()});
 }
 
 void PulseLimitsPage::Button67Click() {
-    if (!exchangeWithByte(ReadTariffLimits, TariffReadFiller))
+    const Reply reply = readTariffLimits(ctx_.link);
+    if (!reply)
         return;
-    const MeterLink& link = ctx_.link;
+    const auto limits = decodeTariffLimits(reply);
     for (int tariff = 1; tariff <= Tariffs; ++tariff) {
-        const int at = RecordBytes * tariff + 1;
-        const TariffLimitShown shown = decodeTariffLimit(
-            {link.RxBuf[at], link.RxBuf[at + 1], link.RxBuf[at + 2], link.RxBuf[at + 3]});
-        StringGrid8->setCell(EnergyCol, tariff, shown.energy);
-        StringGrid8->setCell(ModeCol, tariff, shown.state);
+        const TariffLimit& limit = limits[std::size_t(tariff - 1)];
+        StringGrid8->setCell(EnergyCol, tariff, QString::number(limit.energyKwh));
+        for (const StateText& read : ReadStates)
+            if (limit.state == read.state)
+                StringGrid8->setCell(ModeCol, tariff, QString::fromUtf8(read.text));
     }
     // The window does not get to paint during a page-wide read otherwise.
     StringGrid8->repaint();
@@ -509,7 +350,7 @@ void PulseLimitsPage::Button68Click() {
     if (StringGrid8->cell(SwitchCol, 1) == SwitchOff)
         return;
     // Every record is encoded before anything is sent, so one bad cell keeps all four back.
-    std::array<std::array<std::uint8_t, 4>, Tariffs> records{};
+    TariffLimitRecords records{};
     for (int tariff = 1; tariff <= Tariffs; ++tariff) {
         const auto record = encodeTariffLimit(StringGrid8->cell(EnergyCol, tariff),
                                               StringGrid8->cell(ModeCol, tariff));
@@ -519,38 +360,21 @@ void PulseLimitsPage::Button68Click() {
         }
         records[std::size_t(tariff - 1)] = *record;
     }
-    MeterLink& link = ctx_.link;
-    link.beginRequest(WriteTariffLimits);
-    for (int tariff = 1; tariff <= Tariffs; ++tariff)
-        for (int i = 0; i < RecordBytes; ++i)
-            link.TxBuf[RecordBytes * tariff + 1 + i] =
-                records[std::size_t(tariff - 1)][std::size_t(i)];
-    link.TxCount = TariffLimitsRequestLength;
-    link.IssueCommand();
+    writeTariffLimits(ctx_.link, records);
 }
 
 void PulseLimitsPage::Button69Click() {
-    MeterLink& link = ctx_.link;
-    link.beginRequest(ReadRelayMode);
-    link.TxCount = BareRequestLength;
-    if (!link.IssueCommand())
+    const Reply reply = readRelayMode(ctx_.link);
+    if (!reply)
         return;
-    RadioGroup1->setItemIndex(relayModeItem(link.RxBuf[FirstDataByte]));
+    RadioGroup1->setItemIndex(relayModeItem(std::uint8_t(decodeRelayMode(reply))));
 }
 
 void PulseLimitsPage::Button70Click() {
     const std::optional<std::uint8_t> code = relayModeCode(RadioGroup1->itemIndex());
     if (!code)
         return;
-    exchangeWithByte(WriteRelayMode, *code);
-}
-
-bool PulseLimitsPage::exchangeWithByte(std::uint8_t command, std::uint8_t value) {
-    MeterLink& link = ctx_.link;
-    link.beginRequest(command);
-    link.TxBuf[FirstDataByte] = value;
-    link.TxCount = OneByteRequestLength;
-    return link.IssueCommand();
+    writeRelayMode(ctx_.link, *code);
 }
 
 void PulseLimitsPage::CheckBox22Click() {
@@ -616,23 +440,24 @@ void PulseLimitsPage::setFileValues(const PulseLimitsFileValues& values) {
 
 std::vector<PageStep> PulseLimitsPage::readSteps() {
     return {
-        {"Button22Click", MeterTypes::Both, [this] { Button22Click(); }},
-        {"Button28Click", MeterTypes::Both, [this] { Button28Click(); }},
-        {"Button30Click", MeterTypes::Only512, [this] { Button30Click(); }},
-        {"Button57Click", MeterTypes::Both, [this] { Button57Click(); }},
-        {"Button67Click", MeterTypes::Only513, [this] { Button67Click(); }},
-        {"Button69Click", MeterTypes::Only513, [this] { Button69Click(); }},
+        {"Button22Click", MeterTypes::Both, [this] { Button22Click(); }, {}, {{1, 0x2D}}},
+        {"Button28Click", MeterTypes::Both, [this] { Button28Click(); }, {}, {{1, 0x22}}},
+        {"Button30Click", MeterTypes::Only512, [this] { Button30Click(); }, {}, {{1, 0x23}}},
+        {"Button57Click", MeterTypes::Both, [this] { Button57Click(); }, {}, {{1, 0x68}}},
+        {"Button67Click", MeterTypes::Only513, [this] { Button67Click(); }, {}, {{1, 0x6E}}},
+        {"Button69Click", MeterTypes::Only513, [this] { Button69Click(); }, {}, {{1, 0x6D}}},
     };
 }
 
 std::vector<PageStep> PulseLimitsPage::writeSteps() {
     return {
-        {"Button23Click", MeterTypes::Both, [this] { Button23Click(); }},
-        {"Button29Click", MeterTypes::Both, [this] { Button29Click(); }},
-        {"Button31Click", MeterTypes::Only512, [this] { Button31Click(); }},
-        {"Button58Click", MeterTypes::Both, [this] { Button58Click(); }},
-        {"Button68Click", MeterTypes::Only513, [this] { Button68Click(); }},
-        {"Button70Click", MeterTypes::Only513, [this] { Button70Click(); }},
+        {"Button23Click", MeterTypes::Both, [this] { Button23Click(); }, {}, {{1, 0x07}}},
+        {"Button29Click", MeterTypes::Both, [this] { Button29Click(); }, {}, {{1, 0x03}}},
+        {"Button31Click", MeterTypes::Only512, [this] { Button31Click(); }, {}, {{1, 0x04}}},
+        {"Button58Click", MeterTypes::Both, [this] { Button58Click(); }, {}, {{1, 0x0F}}},
+        // Sends nothing while the write switch of the grid reads "Нет".
+        {"Button68Click", MeterTypes::Only513, [this] { Button68Click(); }, {}, {{1, 0x72}}},
+        {"Button70Click", MeterTypes::Only513, [this] { Button70Click(); }, {}, {{1, 0x71}}},
     };
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "params/meter_page.h"
+#include "protocol/pulse_limits.h"
 
 #include <QString>
 #include <QWidget>
@@ -22,38 +23,15 @@ class RadioGroup;
 class SpinEdit;
 class StringGrid;
 
-// --- Encodings of the page, free of widgets ---
+// --- Texts of the page's controls for the meter's values ---
+// (the values, their encodings and the exchanges are in protocol/pulse_limits.h)
 
-// A number as the operator types it: an optional sign and decimal digits, nothing else. Any
-// other text, an empty one included, is not a number.
-std::optional<long long> typedInteger(const QString& text);
-
-// A four-digit limit (power limit in 10 W, monthly energy limit in kWh) as two BCD bytes, high
-// pair first. An empty text or "*" is the limit 0; a text that is not a number, or a number
-// outside 0..9999, cannot be sent and gives nothing.
-std::optional<std::array<std::uint8_t, 2>> encodeFourDigitLimit(const QString& text);
-// The two bytes as the meter sent them, each as two upper-case hexadecimal digits ("0150"; a
-// byte that is not BCD shows its letters).
+// The two bytes of a four-digit limit as the edit box shows them: each as two upper-case
+// hexadecimal digits ("0150"; a byte that is not BCD shows its letters).
 QString decodeFourDigitLimit(std::uint8_t high, std::uint8_t low);
 
-// The power-limit mode: threshold byte and flag byte.
-struct PowerLimitMode {
-    int threshold = 0;     // 0..255
-    int cycles = 0;        // display cycles 0..15
-    bool subtract = false; // "Вычитание" (set) / "Сброс"
-    bool noWait = false;   // "Нет ожидания" (set) / "Ожидание"
-
-    friend bool operator==(const PowerLimitMode&, const PowerLimitMode&) = default;
-};
-std::array<std::uint8_t, 2> encodePowerLimitMode(const PowerLimitMode& mode);
-PowerLimitMode decodePowerLimitMode(std::uint8_t threshold, std::uint8_t flags);
-
-// One per-tariff record: six BCD digits of kWh, most significant pair first, and the mode byte
-// chosen by the exact text of the mode cell. Nothing for an energy text that is not a number
-// or lies outside 0..999999.
-std::optional<std::array<std::uint8_t, 4>> encodeTariffLimit(const QString& energy,
-                                                             const QString& mode);
-// A record read from the meter: the limit in kWh without leading zeros and the state text.
+// A per-tariff record read from the meter as the grid shows it: the limit in kWh without
+// leading zeros and the state text.
 struct TariffLimitShown {
     QString energy;
     QString state;
@@ -61,16 +39,6 @@ struct TariffLimitShown {
     friend bool operator==(const TariffLimitShown&, const TariffLimitShown&) = default;
 };
 TariffLimitShown decodeTariffLimit(const std::array<std::uint8_t, 4>& record);
-
-// Pulse-output function: the item of RadioGroup2 -> the meter's code (nothing for no item),
-// and back: the item to select (-1 for the code 2, which has no item), or nothing for a code
-// that leaves the selection as it is.
-std::optional<std::uint8_t> pulseFunctionCode(int item);
-std::optional<int> pulseFunctionItem(std::uint8_t code);
-
-// Relay mode: the item of RadioGroup1 -> the meter's code (nothing for no item), and back.
-std::optional<std::uint8_t> relayModeCode(int item);
-int relayModeItem(std::uint8_t code);
 
 // The values of this page that the meter-settings file keeps (section "Импульсный выход и
 // лимиты"); the member defaults are what a missing key reads as.
@@ -89,7 +57,7 @@ class PulseLimitsPage : public MeterPage {
     Q_OBJECT
 
 public:
-    static constexpr int Tariffs = 4;
+    static constexpr int Tariffs = LimitTariffs;
 
     explicit PulseLimitsPage(PageContext& ctx, QWidget* parent = nullptr);
 
@@ -128,9 +96,10 @@ private:
     void buildControls();
     void buildGrid();
     void layOutControls();
-    void readFourDigitLimit(std::uint8_t command, QLineEdit* edit);
-    void writeFourDigitLimit(std::uint8_t command, const QLineEdit* edit);
-    bool exchangeWithByte(std::uint8_t command, std::uint8_t value);
+    // The power limit and the monthly limit share their handling; only the exchange differs.
+    void readFourDigitLimit(Reply (*read)(MeterLink&), QLineEdit* edit);
+    void writeFourDigitLimit(Reply (*write)(MeterLink&, const std::array<std::uint8_t, 2>&),
+                             const QLineEdit* edit);
 
 public:
     // The page's controls, by their form names: the main window, the settings file and the

@@ -1,0 +1,1 @@
+orvital_add_test(tst_pulse_limits tst_pulse_limits.cpp LIBS orvital_protocol)

@@ -1,0 +1,1 @@
+orvital_add_test(tst_settings_reads tst_settings_reads.cpp LIBS orvital_protocol orvital_sim)
