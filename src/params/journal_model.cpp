@@ -24,19 +24,6 @@ QString hexByte(std::uint8_t byte) {
     return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
 }
 
-// Where each mask sits in the record's five bytes: its high byte (or -1 for the one-byte mask B)
-// and its low byte.
-struct MaskPlace {
-    CommandMask mask;
-    int high;
-    int low;
-};
-constexpr MaskPlace MaskPlaces[] = {
-    {CommandMask::A, 3, 4},
-    {CommandMask::B, -1, 2},
-    {CommandMask::C, 0, 1},
-};
-
 const QString DetailTitle = QStringLiteral("      Команды установки параметров, принятые  ");
 constexpr int DateLength = 8;
 constexpr int YearAt = 6;
@@ -70,33 +57,6 @@ QString coverEventText(std::uint8_t event) {
 
 QString commandDateText(std::uint8_t day, std::uint8_t month, std::uint8_t year) {
     return hexByte(day) + u'.' + hexByte(month) + u'.' + hexByte(year);
-}
-
-std::uint16_t commandMaskBits(const RecordMasks& masks, CommandMask mask) {
-    for (const MaskPlace& place : MaskPlaces)
-        if (place.mask == mask)
-            return std::uint16_t((place.high < 0 ? 0 : masks[std::size_t(place.high)] << 8) |
-                                 masks[std::size_t(place.low)]);
-    return 0;
-}
-
-std::vector<std::uint8_t> acceptedCommands(const RecordMasks& masks) {
-    std::vector<std::uint8_t> commands;
-    for (const MaskPlace& place : MaskPlaces) {
-        const std::uint16_t bits = commandMaskBits(masks, place.mask);
-        const std::span<const CommandName> names = commandNames(place.mask);
-        for (std::size_t bit = 0; bit < names.size(); ++bit)
-            if ((bits >> bit & 1u) != 0)
-                commands.push_back(names[bit].command);
-    }
-    return commands;
-}
-
-QStringList acceptedCommandNames(const RecordMasks& masks) {
-    QStringList names;
-    for (const std::uint8_t command : acceptedCommands(masks))
-        names.append(commandName(command).value_or(QString()));
-    return names;
 }
 
 QString detailListTitle(const QString& dateText) {

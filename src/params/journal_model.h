@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/command_names.h"
+#include "protocol/journal_records.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,17 +12,12 @@
 
 namespace orvital {
 
-// --- The meter's three event journals, free of widgets ---
-
-// Every journal holds this many records, numbered 0..63 on the line.
-inline constexpr int JournalRecords = 64;
+// --- The journals as the page shows them, free of widgets ---
 
 // The number in the first column of a journal grid's row 1..64, right-aligned in four places:
 // "   1" .. "   9", "  10" .. "  64".
 QString journalRowNumber(int row);
 
-// Hours, minutes, seconds, day, month, two-digit year, as the meter sends them.
-using JournalStamp = std::array<std::uint8_t, 6>;
 // "hh:mm:ss dd.mm.yy" with every byte as two upper-case hexadecimal digits: the bytes are shown
 // as sent, so valid BCD reads as decimal and a damaged byte shows as what it is (1A, FF).
 QString journalStampText(const JournalStamp& stamp);
@@ -34,16 +29,6 @@ QString coverEventText(std::uint8_t event);
 
 // Date of a command record, "dd.mm.yy" with every byte as two upper-case hexadecimal digits.
 QString commandDateText(std::uint8_t day, std::uint8_t month, std::uint8_t year);
-
-// The five mask bytes of a command record as they stand in the reply (bytes 5..9): mask C high
-// and low byte, mask B, mask A high and low byte.
-using RecordMasks = std::array<std::uint8_t, 5>;
-// One of the record's masks as a number; bit k = the mask's first command + k.
-std::uint16_t commandMaskBits(const RecordMasks& masks, CommandMask mask);
-// The commands the record names, mask A bits 0..15, mask B bits 0..7, mask C bits 0..15.
-std::vector<std::uint8_t> acceptedCommands(const RecordMasks& masks);
-// Their names, in the same order.
-QStringList acceptedCommandNames(const RecordMasks& masks);
 
 // --- The detail list of a clicked date ---
 

@@ -1,6 +1,5 @@
 #include "params/journal_page.h"
 
-#include "link/meter_link.h"
 #include "widgets/labels.h"
 #include "widgets/string_grid.h"
 
@@ -11,17 +10,6 @@
 namespace orvital {
 
 namespace {
-
-constexpr std::uint8_t ReadPowerRecord = 0x34;
-constexpr std::uint8_t ReadCoverRecord = 0x35;
-constexpr std::uint8_t ReadCommandRecord = 0x36;
-constexpr int RequestLength = 6;
-constexpr int RecordByte = 5;
-// Reply data: the event byte, then the time stamp; or the five mask bytes, then the date.
-constexpr int EventByte = 5;
-constexpr int TimeStampByte = 6;
-constexpr int MasksByte = 5;
-constexpr int DateByte = 10;
 
 constexpr int EventCol = 1;
 constexpr int StampCol = 2;
@@ -131,60 +119,32 @@ void JournalPage::layOutControls() {
     page->addLayout(commands, 1);
 }
 
-void JournalPage::readJournal(std::uint8_t command, StringGrid* grid,
-                              const std::function<void(int)>& show) {
-    MeterLink& link = ctx_.link;
-    for (int record = 0; record < Records; ++record) {
-        link.beginRequest(command);
-        link.TxBuf[RecordByte] = std::uint8_t(record);
-        link.TxCount = RequestLength;
-        if (!link.IssueCommand())
-            return; // the records before stay shown, the rows after keep their texts
-        show(record);
+void JournalPage::readEvents(JournalKind journal, StringGrid* grid,
+                             QString (*eventText)(std::uint8_t)) {
+    readEventJournal(ctx_.link, journal, [&](int record, const JournalEventRecord& event) {
+        grid->setCell(EventCol, record + 1, eventText(event.code));
+        grid->setCell(StampCol, record + 1, journalStampText(event.stamp));
         // The window does not get to paint during the exchanges otherwise.
         grid->repaint();
-    }
+    });
+    // A failed record ends the journal: the records before stay shown, the rows after keep
+    // their texts.
 }
-
-namespace {
-
-JournalStamp journalStampAt(const MeterLink& link, int at) {
-    JournalStamp stamp{};
-    for (std::size_t i = 0; i < stamp.size(); ++i)
-        stamp[i] = link.RxBuf[at + int(i)];
-    return stamp;
-}
-
-} // namespace
 
 void JournalPage::Button55Click() {
-    const MeterLink& link = ctx_.link;
-    readJournal(ReadPowerRecord, StringGrid6, [&](int record) {
-        StringGrid6->setCell(EventCol, record + 1, powerEventText(link.RxBuf[EventByte]));
-        StringGrid6->setCell(StampCol, record + 1,
-                             journalStampText(journalStampAt(link, TimeStampByte)));
-    });
+    readEvents(JournalKind::Power, StringGrid6, powerEventText);
 }
 
 void JournalPage::Button73Click() {
-    const MeterLink& link = ctx_.link;
-    readJournal(ReadCoverRecord, StringGrid9, [&](int record) {
-        StringGrid9->setCell(EventCol, record + 1, coverEventText(link.RxBuf[EventByte]));
-        StringGrid9->setCell(StampCol, record + 1,
-                             journalStampText(journalStampAt(link, TimeStampByte)));
-    });
+    readEvents(JournalKind::Cover, StringGrid9, coverEventText);
 }
 
 void JournalPage::Button74Click() {
-    const MeterLink& link = ctx_.link;
-    readJournal(ReadCommandRecord, StringGrid10, [&](int record) {
-        RecordMasks bytes{};
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            bytes[i] = link.RxBuf[MasksByte + int(i)];
-        masks.setRecord(record, bytes);
+    readCommandJournal(ctx_.link, [this](int record, const JournalCommandRecord& commands) {
+        masks.setRecord(record, commands.masks);
         StringGrid10->setCell(DateCol, record + 1,
-                              commandDateText(link.RxBuf[DateByte], link.RxBuf[DateByte + 1],
-                                              link.RxBuf[DateByte + 2]));
+                              commandDateText(commands.day, commands.month, commands.year));
+        StringGrid10->repaint();
     });
 }
 
@@ -207,9 +167,9 @@ void JournalPage::StringGrid10Click() {
 
 std::vector<PageStep> JournalPage::readSteps() {
     return {
-        {"Button55Click", MeterTypes::Both, [this] { Button55Click(); }},
-        {"Button73Click", MeterTypes::Both, [this] { Button73Click(); }},
-        {"Button74Click", MeterTypes::Both, [this] { Button74Click(); }},
+        {"Button55Click", MeterTypes::Both, [this] { Button55Click(); }, {}, {{64, 0x34}}},
+        {"Button73Click", MeterTypes::Both, [this] { Button73Click(); }, {}, {{64, 0x35}}},
+        {"Button74Click", MeterTypes::Both, [this] { Button74Click(); }, {}, {{64, 0x36}}},
     };
 }
 

@@ -6,7 +6,6 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 
 class QLabel;
@@ -42,9 +41,9 @@ private:
                                 std::initializer_list<const char*> headings);
     void buildDetailList();
     void layOutControls();
-    // Reads records 0..63 of a journal, handing each good reply to `show` with its record
-    // number; stops at the first failed exchange.
-    void readJournal(std::uint8_t command, StringGrid* grid, const std::function<void(int)>& show);
+    // Reads records 0..63 of the power or the cover journal into the grid's rows 1..64, the event
+    // as `eventText` names it; stops at the first failed exchange.
+    void readEvents(JournalKind journal, StringGrid* grid, QString (*eventText)(std::uint8_t));
 
     QLabel* powerTitle_ = nullptr;
     QLabel* coverTitle_ = nullptr;

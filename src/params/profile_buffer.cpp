@@ -1,30 +1,21 @@
 #include "params/profile_buffer.h"
 
 #include "base/error.h"
-#include "link/frame.h"
 #include "link/meter_link.h"
 
 namespace orvital {
 
 namespace {
 
-constexpr int BlockByte = 5;
-constexpr int DayByte = 6;
-constexpr int MonthByte = 7;
-constexpr int YearByte = 8;
-constexpr int FirstDataByte = 5;
-
-constexpr int WhPerValue = 5; // a stored unit is 0.2 Wh
-
-// The chart's value of one unit in tenths, by mode: the half-hour's average power is twice its
-// energy. Tenths keep the products exact (65535 * 4 / 10 is 26214, not 26214.000000000004).
+// The chart's value of one unit, by mode, in tenths so the products stay exact (65535 * 4 / 10
+// is 26214, not 26214.000000000004).
 struct ModeFactor {
     ChartMode mode;
-    int tenthsPerUnit;
+    int (*tenths)(std::uint16_t value);
 };
 constexpr ModeFactor ModeFactors[] = {
-    {ChartMode::Power, 4},
-    {ChartMode::Consumption, 2},
+    {ChartMode::Power, profilePowerDeciW},
+    {ChartMode::Consumption, profileEnergyDeciWh},
 };
 
 void checkBlock(int block) {
@@ -39,33 +30,12 @@ void checkInterval(int interval) {
 
 } // namespace
 
-std::array<std::uint8_t, 4> encodeProfileRequest(int block, const QDate& day) {
-    checkBlock(block);
-    if (!day.isValid())
-        throw rangeCheckError();
-    return {std::uint8_t(block), IntToHex(day.day()), IntToHex(day.month()),
-            IntToHex(day.year() % 100)};
-}
-
-ProfileBlock decodeProfileBlock(std::span<const std::uint8_t, ProfileBlockBytes> data) {
-    ProfileBlock records;
-    for (int r = 0; r < ProfileRecordsPerBlock; ++r) {
-        const std::size_t at = std::size_t(r * ProfileRecordBytes);
-        records[std::size_t(r)] = {std::uint16_t(data[at] | data[at + 1] << 8), data[at + 2]};
-    }
-    return records;
-}
-
-int profileEnergyWh(std::uint16_t value) {
-    return value / WhPerValue;
-}
-
 double profileChartValue(std::uint16_t value, std::uint16_t status, ChartMode mode) {
     if (status != 0)
         return 0.0;
     for (const ModeFactor& factor : ModeFactors)
         if (factor.mode == mode)
-            return double(int(value) * factor.tenthsPerUnit) / 10.0;
+            return double(factor.tenths(value)) / 10.0;
     throw rangeCheckError();
 }
 
@@ -99,14 +69,7 @@ ProfileRecord ProfileBuffer::record(int interval) const {
 }
 
 bool requestProfileBlock(MeterLink& link, int block, const QDate& day) {
-    const std::array<std::uint8_t, 4> data = encodeProfileRequest(block, day);
-    link.beginRequest(ProfileCommand);
-    link.TxBuf[BlockByte] = data[0];
-    link.TxBuf[DayByte] = data[1];
-    link.TxBuf[MonthByte] = data[2];
-    link.TxBuf[YearByte] = data[3];
-    link.TxCount = ProfileRequestLength;
-    return link.IssueCommand();
+    return readProfileBlock(link, block, day).ok();
 }
 
 ProfileBlock profileBlockFromReply(const MeterLink& link) {
@@ -117,12 +80,9 @@ ProfileBlock profileBlockFromReply(const MeterLink& link) {
 }
 
 bool readProfileDay(MeterLink& link, const QDate& day, ProfileBuffer& buffer) {
-    for (int block = 0; block < ProfileBlocks; ++block) {
-        if (!requestProfileBlock(link, block, day))
-            return false;
-        buffer.storeBlock(block, profileBlockFromReply(link));
-    }
-    return true;
+    return readProfileBlocks(link, day, [&buffer](int block, const ProfileBlock& records) {
+               buffer.storeBlock(block, records);
+           }) == Verdict::Ok;
 }
 
 } // namespace orvital

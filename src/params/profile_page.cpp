@@ -457,7 +457,7 @@ bool ProfilePage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 std::vector<PageStep> ProfilePage::readSteps() {
-    return {{"Button66Click", MeterTypes::Both, [this] { Button66Click(); }}};
+    return {{"Button66Click", MeterTypes::Both, [this] { Button66Click(); }, {}, {{6, 0x37}}}};
 }
 
 } // namespace orvital

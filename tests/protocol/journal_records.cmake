@@ -1,0 +1,1 @@
+orvital_add_test(tst_journal_records tst_journal_records.cpp LIBS orvital_protocol)

@@ -1,0 +1,1 @@
+orvital_add_test(tst_profile_block tst_profile_block.cpp LIBS orvital_protocol)

@@ -1,0 +1,1 @@
+orvital_add_test(tst_record_reads tst_record_reads.cpp LIBS orvital_protocol orvital_sim)
