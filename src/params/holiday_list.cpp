@@ -1,7 +1,6 @@
 #include "params/holiday_list.h"
 
 #include "base/error.h"
-#include "link/frame.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -12,8 +11,6 @@
 namespace orvital {
 
 namespace {
-
-constexpr std::uint8_t Empty = 0xFF;
 
 const QString EmptyMark = QStringLiteral("*");
 
@@ -90,42 +87,67 @@ void HolidayList::setEntry(int place, const QString& text) {
     entries_[indexOfPlace(place)] = oneLine(text);
 }
 
-std::optional<std::array<std::uint8_t, 2>> encodeHoliday(const QString& text, int currentYear) {
+namespace {
+
+// A holiday text as the write reads it: an empty place, a date, or nothing for a text that is no
+// date.
+std::optional<std::optional<HolidayDate>> placeOfText(const QString& text, int currentYear) {
     if (text.isEmpty() || text == EmptyMark)
-        return std::array<std::uint8_t, 2>{Empty, Empty};
+        return std::optional<HolidayDate>();
     const std::optional<DayMonth> date = holidayDate(text, currentYear);
     if (!date)
         return std::nullopt;
-    return std::array<std::uint8_t, 2>{IntToHex(date->day), IntToHex(date->month)};
+    return std::optional<HolidayDate>(HolidayDate{date->day, date->month});
+}
+
+QString textOfPlace(const std::optional<HolidayDate>& date) {
+    if (!date)
+        return EmptyMark;
+    return QStringLiteral("%1.%2")
+        .arg(date->day, 2, 10, QLatin1Char('0'))
+        .arg(date->month, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+std::optional<std::array<std::uint8_t, 2>> encodeHoliday(const QString& text, int currentYear) {
+    const auto place = placeOfText(text, currentYear);
+    if (!place)
+        return std::nullopt;
+    return encodeHolidayDate(*place);
 }
 
 QString decodeHoliday(std::uint8_t dayByte, std::uint8_t monthByte) {
-    const int day = HexToInt(dayByte);
-    const int month = HexToInt(monthByte);
-    if (month >= 13 || day >= 32)
-        return EmptyMark;
-    return QStringLiteral("%1.%2")
-        .arg(day, 2, 10, QLatin1Char('0'))
-        .arg(month, 2, 10, QLatin1Char('0'));
+    return textOfPlace(decodeHolidayDate(dayByte, monthByte));
+}
+
+std::optional<HolidayDates> holidayDatesOfTexts(const HolidayTexts& texts, int currentYear) {
+    HolidayDates dates;
+    for (int place = 0; place < HolidayList::PlacesPerBlock; ++place) {
+        const auto date = placeOfText(texts[place], currentYear);
+        if (!date)
+            return std::nullopt;
+        dates.places[place] = *date;
+    }
+    return dates;
+}
+
+HolidayTexts textsOfHolidayDates(const HolidayDates& dates) {
+    HolidayTexts texts;
+    for (int place = 0; place < HolidayList::PlacesPerBlock; ++place)
+        texts[place] = textOfPlace(dates.places[place]);
+    return texts;
 }
 
 std::optional<HolidayBlock> encodeHolidayBlock(const HolidayTexts& texts, int currentYear) {
-    HolidayBlock block;
-    for (int place = 0; place < HolidayList::PlacesPerBlock; ++place) {
-        const auto bytes = encodeHoliday(texts[place], currentYear);
-        if (!bytes)
-            return std::nullopt;
-        block[2 * place] = (*bytes)[0];
-        block[2 * place + 1] = (*bytes)[1];
-    }
-    return block;
+    const std::optional<HolidayDates> dates = holidayDatesOfTexts(texts, currentYear);
+    if (!dates)
+        return std::nullopt;
+    return dates->encode();
 }
 
 HolidayTexts decodeHolidayBlock(const HolidayBlock& block) {
-    HolidayTexts texts;
-    for (int place = 0; place < HolidayList::PlacesPerBlock; ++place)
-        texts[place] = decodeHoliday(block[2 * place], block[2 * place + 1]);
-    return texts;
+    return textsOfHolidayDates(HolidayDates::decode(block));
 }
 
 } // namespace orvital

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/holiday_block.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,8 +13,6 @@ namespace orvital {
 
 // The texts of one block of eight holiday places, in place order.
 using HolidayTexts = std::array<QString, 8>;
-// The 16 bytes of one block on the line: day BCD, month BCD per place, FF FF for an empty one.
-using HolidayBlock = std::array<std::uint8_t, 16>;
 
 // The holiday list, Prazdn: the meter's 16 holiday places, numbered 1..16, each a text "dd.mm",
 // or "*" or empty for an empty place, exactly as read or typed. The holiday file holds one entry
@@ -55,6 +55,12 @@ std::optional<std::array<std::uint8_t, 2>> encodeHoliday(const QString& text, in
 // The text of one holiday from its two bytes (the 0x30 read): "dd.mm", or "*" when the month
 // decodes to 13 or more or the day to 32 or more. Nothing else is checked.
 QString decodeHoliday(std::uint8_t day, std::uint8_t month);
+
+// The dates of a block's eight texts as the write reads them: an empty place for an empty text or
+// "*"; nothing when any text of the block is not a valid date.
+std::optional<HolidayDates> holidayDatesOfTexts(const HolidayTexts& texts, int currentYear);
+// The texts the read shows for a block: "dd.mm", "*" for an empty place.
+HolidayTexts textsOfHolidayDates(const HolidayDates& dates);
 
 // A whole block either way; nothing when any place of the block is not a valid date.
 std::optional<HolidayBlock> encodeHolidayBlock(const HolidayTexts& texts, int currentYear);

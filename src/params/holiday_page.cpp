@@ -2,6 +2,7 @@
 
 #include "link/clock.h"
 #include "link/meter_link.h"
+#include "protocol/holiday_block.h"
 #include "widgets/string_grid.h"
 
 #include <QDateTime>
@@ -14,15 +15,6 @@
 namespace orvital {
 
 namespace {
-
-constexpr std::uint8_t ReadBlock = 0x30;
-constexpr std::uint8_t WriteBlock = 0x10;
-constexpr int ReadRequestLength = 6;
-constexpr int WriteRequestLength = 22;
-// Request byte of the block number in a write: after the 16 bytes of the block.
-constexpr int WriteBlockByte = 21;
-// Where a block's 16 bytes start in a read's reply and in a write's request.
-constexpr int BlockData = 5;
 
 constexpr int HeadingColWidth = 60;
 constexpr int PlaceColWidth = 31;
@@ -83,15 +75,10 @@ int HolidayPage::colOfPlace(int place) {
 void HolidayPage::Button4Click() {
     MeterLink& link = ctx_.link;
     for (int block = 0; block < HolidayList::Blocks; ++block) {
-        link.beginRequest(ReadBlock);
-        link.TxBuf[5] = static_cast<std::uint8_t>(block);
-        link.TxCount = ReadRequestLength;
-        if (!link.IssueCommand())
+        const Reply reply = readHolidayBlock(link, block);
+        if (!reply)
             return; // a block read before stays shown
-        HolidayBlock bytes;
-        for (int i = 0; i < int(bytes.size()); ++i)
-            bytes[i] = link.RxBuf[BlockData + i];
-        const HolidayTexts texts = decodeHolidayBlock(bytes);
+        const HolidayTexts texts = textsOfHolidayDates(HolidayDates::decode(reply));
         StringGrid* grid = gridOfBlock(block);
         for (int col = 1; col <= PlacesPerBlock; ++col)
             grid->setCell(col, 1, texts[col - 1]);
@@ -104,22 +91,17 @@ void HolidayPage::Button13Click() {
     MeterLink& link = ctx_.link;
     const int currentYear = ctx_.clock.localNow().date().year();
     for (int block = 0; block < HolidayList::Blocks; ++block) {
-        link.beginRequest(WriteBlock);
         const StringGrid* grid = gridOfBlock(block);
         HolidayTexts texts;
         for (int col = 1; col <= PlacesPerBlock; ++col)
             texts[col - 1] = grid->cell(col, 1);
-        const std::optional<HolidayBlock> bytes = encodeHolidayBlock(texts, currentYear);
-        if (!bytes) {
+        const std::optional<HolidayDates> dates = holidayDatesOfTexts(texts, currentYear);
+        if (!dates) {
             // Nothing of this block goes out, nor of any block after it.
             link.setStatus(DateErrorText);
             return;
         }
-        for (int i = 0; i < int(bytes->size()); ++i)
-            link.TxBuf[BlockData + i] = (*bytes)[i];
-        link.TxBuf[WriteBlockByte] = static_cast<std::uint8_t>(block);
-        link.TxCount = WriteRequestLength;
-        if (!link.IssueCommand())
+        if (!writeHolidayBlock(link, block, *dates))
             return;
     }
 }
@@ -136,13 +118,13 @@ void HolidayPage::listToGrids() {
 
 std::vector<PageStep> HolidayPage::readSteps() {
     return {
-        {"Button4Click", MeterTypes::Both, [this] { Button4Click(); }},
+        {"Button4Click", MeterTypes::Both, [this] { Button4Click(); }, {}, {{2, 0x30}}},
     };
 }
 
 std::vector<PageStep> HolidayPage::writeSteps() {
     return {
-        {"Button13Click", MeterTypes::Both, [this] { Button13Click(); }},
+        {"Button13Click", MeterTypes::Both, [this] { Button13Click(); }, {}, {{2, 0x10}}},
     };
 }
 

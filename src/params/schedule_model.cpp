@@ -1,7 +1,6 @@
 #include "params/schedule_model.h"
 
 #include "base/error.h"
-#include "link/frame.h"
 
 #include <QRegularExpression>
 
@@ -11,8 +10,6 @@
 namespace orvital {
 
 namespace {
-
-constexpr std::uint8_t Inactive = 0xFF;
 
 // A day-type line: the abbreviation, then one slot per active point.
 constexpr int PrefixLength = 2;
@@ -254,47 +251,52 @@ bool isScheduleTariffText(const QString& text) {
            (text.size() == 1 && text[0] >= QLatin1Char('1') && text[0] <= QLatin1Char('4'));
 }
 
-std::uint8_t daySelector(int month, int dayType) {
-    return static_cast<std::uint8_t>(16 * month + dayType);
+std::optional<ChangePoint> changePointOfCells(const QString& time, const QString& tariff) {
+    if (isEmptyCell(time))
+        return std::nullopt;
+    const int number = tariffNumber(tariff).value_or(FirstTariff);
+    if (number < FirstTariff || number > LastTariff)
+        return std::nullopt;
+    const auto parsed = timeOfDay(time);
+    if (!parsed)
+        return std::nullopt;
+    return ChangePoint{parsed->hours, parsed->minutes, number};
+}
+
+PointCells cellsOfChangePoint(const std::optional<ChangePoint>& point) {
+    if (!point)
+        return {EmptyMark, EmptyMark};
+    return {timeText(point->hours, point->minutes), QString::number(point->tariff)};
+}
+
+ScheduleDay scheduleDayOfCells(const DayCells& cells) {
+    ScheduleDay day;
+    for (int point = 0; point < ScheduleModel::Points; ++point)
+        day.points[point] = changePointOfCells(cells[point].time, cells[point].tariff);
+    return day;
+}
+
+DayCells cellsOfScheduleDay(const ScheduleDay& day) {
+    DayCells cells;
+    for (int point = 0; point < ScheduleModel::Points; ++point)
+        cells[point] = cellsOfChangePoint(day.points[point]);
+    return cells;
 }
 
 std::array<std::uint8_t, 2> encodeSchedulePoint(const QString& time, const QString& tariff) {
-    if (isEmptyCell(time))
-        return {Inactive, Inactive};
-    const int number = tariffNumber(tariff).value_or(FirstTariff);
-    if (number < FirstTariff || number > LastTariff)
-        return {Inactive, Inactive};
-    const auto parsed = timeOfDay(time);
-    if (!parsed)
-        return {Inactive, Inactive};
-    // Bits 7..6 of the first byte carry the tariff, bits 5..0 the hours.
-    return {static_cast<std::uint8_t>(IntToHex(parsed->hours) + 64 * (number - 1)),
-            IntToHex(parsed->minutes)};
+    return encodeChangePoint(changePointOfCells(time, tariff));
 }
 
 PointCells decodeSchedulePoint(std::uint8_t first, std::uint8_t second) {
-    const int hours = HexToInt(first & 0x3F);
-    const int minutes = HexToInt(second);
-    if (minutes >= 60 || hours >= 24)
-        return {EmptyMark, EmptyMark};
-    return {timeText(hours, minutes), QString::number((first >> 6) + 1)};
+    return cellsOfChangePoint(decodeChangePoint(first, second));
 }
 
 DayBlock encodeDayBlock(const DayCells& cells) {
-    DayBlock block;
-    for (int point = 0; point < ScheduleModel::Points; ++point) {
-        const auto bytes = encodeSchedulePoint(cells[point].time, cells[point].tariff);
-        block[2 * point] = bytes[0];
-        block[2 * point + 1] = bytes[1];
-    }
-    return block;
+    return scheduleDayOfCells(cells).encode();
 }
 
 DayCells decodeDayBlock(const DayBlock& block) {
-    DayCells cells;
-    for (int point = 0; point < ScheduleModel::Points; ++point)
-        cells[point] = decodeSchedulePoint(block[2 * point], block[2 * point + 1]);
-    return cells;
+    return cellsOfScheduleDay(ScheduleDay::decode(block));
 }
 
 } // namespace orvital

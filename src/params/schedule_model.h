@@ -1,10 +1,13 @@
 #pragma once
 
+#include "protocol/schedule_day.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace orvital {
 
@@ -18,9 +21,6 @@ struct PointCells {
 
 // The eight points of one day type, as one row of the schedule grid.
 using DayCells = std::array<PointCells, 8>;
-
-// The 16 bytes of one day type on the line: two bytes per point, FF FF for an inactive one.
-using DayBlock = std::array<std::uint8_t, 16>;
 
 // The tariff schedule of the whole year, TarRas: 108 text lines, 9 per month. Line 9m is the
 // title of month m (0 = January), lines 9m + 1 .. 9m + 8 are its day types Sunday..Saturday and
@@ -96,9 +96,6 @@ QString dayLineWithCells(QString line, const DayCells& cells);
 bool isScheduleTimeText(const QString& text);
 bool isScheduleTariffText(const QString& text);
 
-// The day selector of the schedule commands: month in the high nibble, day type in the low one.
-std::uint8_t daySelector(int month, int dayType);
-
 // The two bytes of a change point from its grid cells (the 0x11 write). A time that is empty or
 // "*", an invalid time or a tariff outside 1..4 make the point inactive (FF FF); an empty or
 // non-numeric tariff counts as 1. A tariff text holding a number outside 0..255, however long,
@@ -107,6 +104,18 @@ std::array<std::uint8_t, 2> encodeSchedulePoint(const QString& time, const QStri
 // The cells of a change point from its two bytes (the 0x31 read): "*" in both for a point whose
 // hours or minutes are out of range.
 PointCells decodeSchedulePoint(std::uint8_t first, std::uint8_t second);
+
+// The change point the write reads from a point's two cells, as above: none for an inactive one.
+// The tariff's range error comes before the time is looked at.
+std::optional<ChangePoint> changePointOfCells(const QString& time, const QString& tariff);
+// The two cells the read shows for a point: "hh:mm" and the tariff digit, "*" in both for an
+// inactive one.
+PointCells cellsOfChangePoint(const std::optional<ChangePoint>& point);
+
+// A grid row as the day type the write sends, and a day type as the row the read shows. Reading
+// the row raises the range error of a tariff before any point is taken.
+ScheduleDay scheduleDayOfCells(const DayCells& cells);
+DayCells cellsOfScheduleDay(const ScheduleDay& day);
 
 // A whole day type either way. Encoding raises the range error of a tariff before any byte of
 // the block is given out.

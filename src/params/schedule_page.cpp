@@ -1,6 +1,7 @@
 #include "params/schedule_page.h"
 
 #include "link/meter_link.h"
+#include "protocol/schedule_day.h"
 #include "widgets/dialogs.h"
 #include "widgets/drop_down_combo_box.h"
 #include "widgets/string_grid.h"
@@ -19,15 +20,6 @@
 namespace orvital {
 
 namespace {
-
-constexpr std::uint8_t ReadDay = 0x31;
-constexpr std::uint8_t WriteDay = 0x11;
-constexpr int ReadRequestLength = 6;
-constexpr int WriteRequestLength = 22;
-// Request byte of the day selector in a write: after the 16 bytes of the day-type block.
-constexpr int WriteSelectorByte = 21;
-// Where a day type's 16 bytes start in a read's reply and in a write's request.
-constexpr int BlockData = 5;
 
 constexpr int HeadingColWidth = 20;
 constexpr int TimeColWidth = 33;
@@ -297,15 +289,10 @@ void SchedulePage::Button12Click() {
     MeterLink& link = ctx_.link;
     const int mo = month();
     for (int dayType = 0; dayType < DayTypes; ++dayType) {
-        link.beginRequest(ReadDay);
-        link.TxBuf[5] = daySelector(mo, dayType);
-        link.TxCount = ReadRequestLength;
-        if (!link.IssueCommand())
+        const Reply reply = readScheduleDay(link, mo, dayType);
+        if (!reply)
             return; // the rows read so far stay shown; the model keeps the old month
-        DayBlock block;
-        for (int i = 0; i < int(block.size()); ++i)
-            block[i] = link.RxBuf[BlockData + i];
-        showRowCells(dayType, decodeDayBlock(block));
+        showRowCells(dayType, cellsOfScheduleDay(ScheduleDay::decode(reply)));
         // The window does not get to paint during the eight exchanges otherwise.
         StringGrid1->repaint();
     }
@@ -316,14 +303,9 @@ void SchedulePage::Button11Click() {
     MeterLink& link = ctx_.link;
     const int mo = month();
     for (int dayType = 0; dayType < DayTypes; ++dayType) {
-        link.beginRequest(WriteDay);
         // A tariff beyond a byte stops the write here, before this day type goes out.
-        const DayBlock block = encodeDayBlock(rowCells(dayType));
-        for (int i = 0; i < int(block.size()); ++i)
-            link.TxBuf[BlockData + i] = block[i];
-        link.TxBuf[WriteSelectorByte] = daySelector(mo, dayType);
-        link.TxCount = WriteRequestLength;
-        if (!link.IssueCommand())
+        const ScheduleDay day = scheduleDayOfCells(rowCells(dayType));
+        if (!writeScheduleDay(link, mo, dayType, day))
             return; // the day types sent so far stay written in the meter
     }
 }
@@ -335,13 +317,13 @@ void SchedulePage::layoutGrid() {
 
 std::vector<PageStep> SchedulePage::readSteps() {
     return {
-        {"Button12Click", MeterTypes::Both, [this] { Button12Click(); }},
+        {"Button12Click", MeterTypes::Both, [this] { Button12Click(); }, {}, {{8, 0x31}}},
     };
 }
 
 std::vector<PageStep> SchedulePage::writeSteps() {
     return {
-        {"Button11Click", MeterTypes::Both, [this] { Button11Click(); }},
+        {"Button11Click", MeterTypes::Both, [this] { Button11Click(); }, {}, {{8, 0x11}}},
     };
 }
 

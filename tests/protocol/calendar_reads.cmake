@@ -1,0 +1,1 @@
+orvital_add_test(tst_calendar_reads tst_calendar_reads.cpp LIBS orvital_protocol orvital_sim)

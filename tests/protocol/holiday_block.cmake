@@ -1,0 +1,1 @@
+orvital_add_test(tst_holiday_block tst_holiday_block.cpp LIBS orvital_protocol)

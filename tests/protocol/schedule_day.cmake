@@ -1,0 +1,1 @@
+orvital_add_test(tst_schedule_day tst_schedule_day.cpp LIBS orvital_protocol)
