@@ -1,7 +1,6 @@
 #include "params/access_page.h"
 
-#include "link/frame.h"
-#include "link/meter_link.h"
+#include "protocol/addresses.h"
 #include "widgets/labels.h"
 
 #include <QCheckBox>
@@ -78,49 +77,41 @@ void AccessPage::cleanUp(QLineEdit* edit) {
     edit->setCursorPosition(std::clamp<int>(cursor - int(first), 0, int(last - first)));
 }
 
-void AccessPage::writeAddress(std::uint8_t command, const QString& text) {
-    auto& link = ctx_.link;
-    const auto address = static_cast<std::uint32_t>(addressFromText(text));
-    link.beginRequest(command);
-    for (int i = 0; i < 4; ++i)
-        link.TxBuf[5 + i] = static_cast<std::uint8_t>(address >> (24 - 8 * i));
-    link.TxCount = 9;
-    link.IssueCommand();
-}
-
 void AccessPage::Button6Click() {
-    writeAddress(0x00, Edit7->text());
+    writeNetworkAddress(ctx_.link, MeterAddress::fromText(Edit7->text()));
 }
 
 void AccessPage::Button25Click() {
-    writeAddress(0x01, Edit12->text());
+    writeGroupAddress(ctx_.link, MeterAddress::fromText(Edit12->text()));
 }
 
 void AccessPage::Button26Click() {
+    // A failed read leaves the field empty, never an earlier meter's group address.
     Edit12->clear();
-    auto& link = ctx_.link;
-    link.beginRequest(0x20);
-    link.TxCount = 5;
-    if (!link.IssueCommand())
+    const Reply reply = readGroupAddress(ctx_.link);
+    if (!reply)
         return;
-    std::uint32_t value = 0;
-    for (int i = 5; i <= 8; ++i)
-        value = (value << 8) | link.RxBuf[i];
-    Edit12->setText(QString::number(static_cast<std::int32_t>(value)));
+    Edit12->setText(QString::number(MeterAddress::decode(reply).value));
 }
 
 std::vector<PageStep> AccessPage::readSteps() {
     return {
-        {"Button26Click", MeterTypes::Both, [this] { Button26Click(); }},
+        {"Button26Click", MeterTypes::Both, [this] { Button26Click(); }, {}, {{1, 0x20}}},
     };
 }
 
 std::vector<PageStep> AccessPage::writeSteps() {
     return {
-        {"Button6Click", MeterTypes::Both, [this] { Button6Click(); },
-         [this] { return CheckBox18->isChecked(); }},
-        {"Button25Click", MeterTypes::Both, [this] { Button25Click(); },
-         [this] { return CheckBox20->isChecked(); }},
+        {"Button6Click",
+         MeterTypes::Both,
+         [this] { Button6Click(); },
+         [this] { return CheckBox18->isChecked(); },
+         {{1, 0x00}}},
+        {"Button25Click",
+         MeterTypes::Both,
+         [this] { Button25Click(); },
+         [this] { return CheckBox20->isChecked(); },
+         {{1, 0x01}}},
     };
 }
 

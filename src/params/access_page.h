@@ -35,9 +35,6 @@ public:
 
     // Blanks and control characters cannot stand at either end of an address.
     static void cleanUp(QLineEdit* edit);
-
-private:
-    void writeAddress(std::uint8_t command, const QString& text);
 };
 
 } // namespace orvital

@@ -5,6 +5,7 @@
 #include "link/port_settings.h"
 #include "link/serial_port.h"
 #include "link/system_ports.h"
+#include "protocol/addresses.h"
 #include "widgets/dialogs.h"
 #include "widgets/spin_edit.h"
 
@@ -201,19 +202,13 @@ void ConnectionPage::restorePortChoice(int index, const QString& name) {
 }
 
 void ConnectionPage::Button75Click() {
-    auto& link = ctx_.link;
-    link.beginRequest(0x82);
-    link.TxCount = 5;
-    if (link.IssueCommand())
-        SpinEdit14->setValue(link.RxBuf[5]);
+    if (const Reply reply = readTimeout(ctx_.link))
+        SpinEdit14->setValue(TimeoutSetting::decode(reply).value);
 }
 
 void ConnectionPage::Button76Click() {
-    auto& link = ctx_.link;
-    link.beginRequest(0x75);
-    link.TxBuf[5] = static_cast<std::uint8_t>(SpinEdit14->value());
-    link.TxCount = 6;
-    link.IssueCommand();
+    // The spin field holds 0..255 only.
+    writeTimeout(ctx_.link, {static_cast<std::uint8_t>(SpinEdit14->value())});
 }
 
 void ConnectionPage::pulseDtr() {
@@ -272,13 +267,13 @@ void ConnectionPage::ComboBox4Change() {
 
 std::vector<PageStep> ConnectionPage::readSteps() {
     return {
-        {"Button75Click", MeterTypes::Both, [this] { Button75Click(); }},
+        {"Button75Click", MeterTypes::Both, [this] { Button75Click(); }, {}, {{1, 0x82}}},
     };
 }
 
 std::vector<PageStep> ConnectionPage::writeSteps() {
     return {
-        {"Button76Click", MeterTypes::Both, [this] { Button76Click(); }},
+        {"Button76Click", MeterTypes::Both, [this] { Button76Click(); }, {}, {{1, 0x75}}},
     };
 }
 

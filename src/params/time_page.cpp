@@ -1,9 +1,8 @@
 #include "params/time_page.h"
 
-#include "base/error.h"
 #include "link/clock.h"
-#include "link/frame.h"
 #include "link/meter_link.h"
+#include "protocol/clock.h"
 #include "widgets/labels.h"
 #include "widgets/spin_edit.h"
 
@@ -27,40 +26,10 @@ namespace orvital {
 
 namespace {
 
-// Commands of the page and the request lengths they go out with (bytes before the CRC).
-constexpr std::uint8_t ReadClock = 0x21;
-constexpr std::uint8_t WriteClock = 0x02;
-constexpr std::uint8_t ReadSeason = 0x24;
-constexpr std::uint8_t WriteSeason = 0x05;
-constexpr std::uint8_t ReadCorrection = 0x25;
-constexpr std::uint8_t WriteCorrection = 0x06;
-
-constexpr int BareRequestLength = 5;
-constexpr int ClockRequestLength = 12;
-constexpr int OneByteRequestLength = 6;
-
-// The reads of the season flag and of the correction limit carry one data byte whose meaning for
-// the meter is unknown; we always send 0 there rather than whatever the previous request left in
-// the buffer, so the same read always puts the same bytes on the line.
-constexpr std::uint8_t ReadFiller = 0x00;
-
-// Positions of the clock record in a request or reply.
-enum ClockByte {
-    WeekdayByte = 5,
-    HoursByte,
-    MinutesByte,
-    SecondsByte,
-    DayByte,
-    MonthByte,
-    YearByte
-};
-
 constexpr int FirstYear = 1998;
 constexpr int LastYear = 2097;
-constexpr int CenturyBase = 2000;
 
-constexpr int CorrectionLimitMax = 30;
-constexpr int CorrectionErrorItem = 31;
+constexpr int CorrectionErrorItem = CorrectionLimit::Largest + 1;
 
 const QString TimeDateErrorText = QStringLiteral("TimeDateError!");
 const QString WrongWeekdayText = QStringLiteral("Неверный день недели!");
@@ -72,12 +41,6 @@ struct SpinField {
     int maximum;
     int designValue;
 };
-
-std::uint8_t checkedByte(int value) {
-    if (value < 0 || value > 0xFF)
-        throw rangeCheckError();
-    return static_cast<std::uint8_t>(value);
-}
 
 // A sunken panel holding one PC clock value, centred.
 QFrame* makeClockPanel(const char* panelName, QLabel*& label, const QString& caption,
@@ -95,11 +58,6 @@ QFrame* makeClockPanel(const char* panelName, QLabel*& label, const QString& cap
 }
 
 } // namespace
-
-int meterDayOfWeek(const QDate& date) {
-    // Qt counts Monday = 1 .. Sunday = 7.
-    return date.dayOfWeek() % 7;
-}
 
 TimePage::TimePage(PageContext& ctx, QWidget* parent) : MeterPage(ctx, parent) {
     setObjectName(QStringLiteral("TabSheet8"));
@@ -162,7 +120,7 @@ void TimePage::buildControls() {
     ComboBox8->setObjectName(QStringLiteral("ComboBox8"));
     ComboBox8->setToolTip(QStringLiteral("Разрешение и предел коррекции времени с кнопок"));
     ComboBox8->addItem(QStringLiteral("Запрещена"));
-    for (int limit = 1; limit <= CorrectionLimitMax; ++limit)
+    for (int limit = 1; limit <= CorrectionLimit::Largest; ++limit)
         ComboBox8->addItem(QString::number(limit));
     ComboBox8->addItem(QStringLiteral("Ошибка"));
     // The group is never shown; its read and write still run with the page-wide operations.
@@ -246,31 +204,26 @@ void TimePage::layOutControls() {
 }
 
 void TimePage::Button7Click() {
-    MeterLink& link = ctx_.link;
-    link.beginRequest(ReadClock);
-    link.TxCount = BareRequestLength;
-    if (!link.IssueCommand())
+    const Reply reply = readClock(ctx_.link);
+    if (!reply)
         return;
+    const ClockRecord record = ClockRecord::decode(reply);
 
     // The time fields take the reply even when the date turns out to be broken.
-    SpinEdit3->setValue(HexToInt(link.RxBuf[SecondsByte]));
-    SpinEdit4->setValue(HexToInt(link.RxBuf[MinutesByte]));
-    SpinEdit5->setValue(HexToInt(link.RxBuf[HoursByte]));
+    SpinEdit3->setValue(record.seconds);
+    SpinEdit4->setValue(record.minutes);
+    SpinEdit5->setValue(record.hours);
 
-    const int day = HexToInt(link.RxBuf[DayByte]);
-    const int month = HexToInt(link.RxBuf[MonthByte]);
-    const int year = CenturyBase + HexToInt(link.RxBuf[YearByte]);
-    const QDate date(year, month, day);
-    if (!date.isValid()) {
-        link.setStatus(TimeDateErrorText);
+    if (!record.date().isValid()) {
+        ctx_.link.setStatus(TimeDateErrorText);
         return;
     }
-    setCalendarDay(day);
-    SpinEdit1->setValue(month);
-    SpinEdit2->setValue(year);
+    setCalendarDay(record.day);
+    SpinEdit1->setValue(record.month);
+    SpinEdit2->setValue(record.year);
 
-    if (meterDayOfWeek(date) != HexToInt(link.RxBuf[WeekdayByte]))
-        link.setStatus(WrongWeekdayText);
+    if (!record.weekdayMatches())
+        ctx_.link.setStatus(WrongWeekdayText);
 }
 
 void TimePage::Button8Click() {
@@ -278,46 +231,41 @@ void TimePage::Button8Click() {
         SetTime();
     const QDate date = Calendar1->selectedDate();
 
-    MeterLink& link = ctx_.link;
-    link.beginRequest(WriteClock);
-    link.TxBuf[WeekdayByte] = IntToHex(meterDayOfWeek(date));
-    link.TxBuf[HoursByte] = IntToHex(SpinEdit5->value());
-    link.TxBuf[MinutesByte] = IntToHex(SpinEdit4->value());
-    link.TxBuf[SecondsByte] = IntToHex(SpinEdit3->value());
-    link.TxBuf[DayByte] = IntToHex(date.day());
-    link.TxBuf[MonthByte] = IntToHex(SpinEdit1->value());
-    link.TxBuf[YearByte] = IntToHex(SpinEdit2->value() % 100);
-    link.TxCount = ClockRequestLength;
-    link.IssueCommand();
+    // Day of the week and day from the calendar, month and year from their fields.
+    ClockRecord record;
+    record.weekday = meterDayOfWeek(date);
+    record.hours = SpinEdit5->value();
+    record.minutes = SpinEdit4->value();
+    record.seconds = SpinEdit3->value();
+    record.day = date.day();
+    record.month = SpinEdit1->value();
+    record.year = SpinEdit2->value();
+    writeClock(ctx_.link, record);
 }
 
 void TimePage::Button9Click() {
-    if (!exchangeWithByte(ReadSeason, ReadFiller))
+    const Reply reply = readSeason(ctx_.link);
+    if (!reply)
         return;
-    ComboBox1->setCurrentIndex(ctx_.link.RxBuf[5] != 0 ? 1 : 0);
+    ComboBox1->setCurrentIndex(SeasonSwitching::decode(reply).automatic() ? 1 : 0);
 }
 
 void TimePage::Button10Click() {
-    exchangeWithByte(WriteSeason, ComboBox1->currentIndex());
+    // The item number goes out as it is: the empty third item writes 2.
+    writeSeason(ctx_.link, SeasonSwitching::fromNumber(ComboBox1->currentIndex()));
 }
 
 void TimePage::Button32Click() {
-    if (!exchangeWithByte(ReadCorrection, ReadFiller))
+    const Reply reply = readCorrectionLimit(ctx_.link);
+    if (!reply)
         return;
-    const int limit = ctx_.link.RxBuf[5];
+    const int limit = CorrectionLimit::decode(reply).value;
     ComboBox8->setCurrentIndex(std::min(limit, CorrectionErrorItem));
 }
 
 void TimePage::Button33Click() {
-    exchangeWithByte(WriteCorrection, ComboBox8->currentIndex());
-}
-
-bool TimePage::exchangeWithByte(std::uint8_t command, int value) {
-    MeterLink& link = ctx_.link;
-    link.beginRequest(command);
-    link.TxBuf[5] = checkedByte(value);
-    link.TxCount = OneByteRequestLength;
-    return link.IssueCommand();
+    // "Ошибка" goes out as its item number, 31.
+    writeCorrectionLimit(ctx_.link, CorrectionLimit::fromNumber(ComboBox8->currentIndex()));
 }
 
 void TimePage::SetTime() {
@@ -381,17 +329,17 @@ void TimePage::followCalendar(int year, int month, int day) {
 
 std::vector<PageStep> TimePage::readSteps() {
     return {
-        {"Button7Click", MeterTypes::Both, [this] { Button7Click(); }},
-        {"Button32Click", MeterTypes::Both, [this] { Button32Click(); }},
-        {"Button9Click", MeterTypes::Both, [this] { Button9Click(); }},
+        {"Button7Click", MeterTypes::Both, [this] { Button7Click(); }, {}, {{1, 0x21}}},
+        {"Button32Click", MeterTypes::Both, [this] { Button32Click(); }, {}, {{1, 0x25}}},
+        {"Button9Click", MeterTypes::Both, [this] { Button9Click(); }, {}, {{1, 0x24}}},
     };
 }
 
 std::vector<PageStep> TimePage::writeSteps() {
     return {
-        {"Button8Click", MeterTypes::Both, [this] { Button8Click(); }},
-        {"Button33Click", MeterTypes::Both, [this] { Button33Click(); }},
-        {"Button10Click", MeterTypes::Both, [this] { Button10Click(); }},
+        {"Button8Click", MeterTypes::Both, [this] { Button8Click(); }, {}, {{1, 0x02}}},
+        {"Button33Click", MeterTypes::Both, [this] { Button33Click(); }, {}, {{1, 0x06}}},
+        {"Button10Click", MeterTypes::Both, [this] { Button10Click(); }, {}, {{1, 0x05}}},
     };
 }
 

@@ -4,12 +4,9 @@
 
 #include <QWidget>
 
-#include <cstdint>
-
 class QCalendarWidget;
 class QCheckBox;
 class QComboBox;
-class QDate;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -18,9 +15,6 @@ class QTime;
 namespace orvital {
 
 class SpinEdit;
-
-// Day of the week as the meter counts it in the clock record: 0 = Sunday .. 6 = Saturday.
-int meterDayOfWeek(const QDate& date);
 
 // The page "Время": the PC clock beside the meter's clock and calendar, the season switching
 // flag and the (hidden) time-correction limit, each with its read and write handler.
@@ -57,8 +51,6 @@ private:
     // The operator moved the calendar itself (a day of the next month, the mouse wheel): the
     // month and year fields follow it.
     void followCalendar(int year, int month, int day);
-    // Fills bytes 0..5 of a request that carries one data byte and runs the exchange.
-    bool exchangeWithByte(std::uint8_t command, int value);
 
 public:
     // The page's controls, by their form names: the main window and the report reach them.

@@ -1,0 +1,1 @@
+orvital_add_test(tst_addresses tst_addresses.cpp LIBS orvital_protocol)

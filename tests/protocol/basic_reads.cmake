@@ -1,0 +1,1 @@
+orvital_add_test(tst_basic_reads tst_basic_reads.cpp LIBS orvital_protocol orvital_sim)

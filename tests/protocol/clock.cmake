@@ -1,0 +1,1 @@
+orvital_add_test(tst_clock tst_clock.cpp LIBS orvital_protocol)
