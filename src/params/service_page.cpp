@@ -295,7 +295,7 @@ void ServicePage::Button14Click() {
         Label14->setText(firmwareDateText(version.date));
     }
     Edit8->clear();
-    if (const Reply reply = readSerialNumber(ctx_.link))
+    if (const Reply reply = readSerial(ctx_.link))
         Edit8->setText(QString::number(decodeSerialNumber(reply)));
 }
 

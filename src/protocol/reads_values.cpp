@@ -110,7 +110,7 @@ StepResult readVersionStep(ReadContext& ctx, QJsonObject& values) {
         values.insert(QStringLiteral("firmware_version_minor"), firmware.minorNumber());
         values.insert(QStringLiteral("firmware_date_digits"), hexDigits(firmware.date));
     }
-    const Reply serial = readSerialNumber(ctx.link);
+    const Reply serial = readSerial(ctx.link);
     failures.note(serial);
     if (serial)
         values.insert(QStringLiteral("serial_number"), decodeSerialNumber(serial));

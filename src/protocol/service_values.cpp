@@ -97,7 +97,7 @@ Reply readVersion(MeterLink& link) {
     return request(link, ReadVersion);
 }
 
-Reply readSerialNumber(MeterLink& link) {
+Reply readSerial(MeterLink& link) {
     return request(link, ReadSerialNumber);
 }
 

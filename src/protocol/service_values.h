@@ -135,7 +135,7 @@ inline constexpr int EventPauseMs = 50;
 ServiceStamp decodeEventStamp(const Reply& reply);
 
 Reply readVersion(MeterLink& link);
-Reply readSerialNumber(MeterLink& link);
+Reply readSerial(MeterLink& link);
 Reply readEventTime(MeterLink& link, ServiceEvent event);
 Reply readFrequency(MeterLink& link);
 Reply readMains(MeterLink& link);

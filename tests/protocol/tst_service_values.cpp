@@ -63,7 +63,7 @@ private slots:
             QTest::newRow(name) << reinterpret_cast<void*>(read) << command << dataBytes;
         };
         row("version", readVersion, 0x28, 6);
-        row("serial number", readSerialNumber, 0x2F, 4);
+        row("serial number", readSerial, 0x2F, 4);
         row("frequency", readFrequency, 0x81, 10);
         row("mains", readMains, 0x63, 7);
         row("release date", readReleaseDate, 0x66, 3);
@@ -166,7 +166,7 @@ private slots:
     void serialNumber() {
         QFETCH(QByteArray, data);
         QFETCH(int, number);
-        QCOMPARE(decodeSerialNumber(replyOf(0x2F, data, readSerialNumber)), number);
+        QCOMPARE(decodeSerialNumber(replyOf(0x2F, data, readSerial)), number);
         const auto encoded = encodeSerialNumber(number);
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(encoded.data()), 4),
                  QByteArray::fromHex(data));
