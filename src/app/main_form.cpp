@@ -560,7 +560,7 @@ std::vector<ExchangePlan> TMainForm::stepsPlan(const std::vector<PageStep>& step
     for (const PageStep& step : steps) {
         if (!step.runsFor(MeterType) || (step.when && !step.when()))
             continue;
-        for (const ExchangePlan& run : step.plan.empty() ? handlerPlan(step.handler) : step.plan)
+        for (const ExchangePlan& run : step.plan)
             plan.push_back(run);
     }
     return plan;

@@ -2,6 +2,7 @@
 
 #include "base/error.h"
 #include "params/meter_page.h"
+#include "protocol/page_set.h"
 
 #include <QString>
 
@@ -69,9 +70,5 @@ struct PageRow {
 };
 
 const std::vector<PageRow>& pageTable();
-
-// The caption the operator knows a page-wide read or write handler's group by ("Лимит
-// мощности" for Button29Click); the handler's own name for one the table does not know.
-QString stepCaption(const char* handler);
 
 } // namespace orvital

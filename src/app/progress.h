@@ -56,9 +56,6 @@ private:
 // what the request was doing, the time left as the estimate gives it.
 QString progressText(const QString& operation, const QByteArray& request, double remainingMs);
 
-// What a handler of the page-wide read and write does on the line, by its name; one exchange for
-// a handler this table does not know.
-std::vector<ExchangePlan> handlerPlan(const char* handler);
 // The parameter report with the groups whose boxes are ticked.
 std::vector<ExchangePlan> reportPlan(const std::function<bool(const char* box)>& ticked);
 // The power-profile export over this many days.

@@ -3,8 +3,10 @@
 #include "base/error.h"
 #include "cli/address_list.h"
 #include "cli/instant_clock.h"
+#include "cli/link_session.h"
 #include "cli/meter_session.h"
 #include "cli/page_dump.h"
+#include "cli/page_values.h"
 #include "cli/settings_groups.h"
 #include "files/parameter_report.h"
 #include "files/profile_export.h"
@@ -24,6 +26,7 @@
 #include "params/schedule_page.h"
 #include "params/tariff_control_page.h"
 #include "params/time_page.h"
+#include "protocol/page_set.h"
 #include "sim/virtual_bus.h"
 #include "sim/virtual_meter.h"
 #include "sim/virtual_meter_port.h"
@@ -52,41 +55,9 @@ namespace {
 
 // --- What the command line names ---
 
-struct PageName {
-    const char* name;
-    const char* form;
-    const char* caption;
-};
-
-// The pages a read can name, in the window's page order.
-constexpr PageName Pages[] = {
-    {"connection", "TabSheet7", "Связь"},
-    {"address", "ControlPanel", "Доступ"},
-    {"time", "TabSheet8", "Время"},
-    {"readings", "TabSheet5", "Показания"},
-    {"schedule", "TabSheet1", "Тарифное расписание"},
-    {"holidays", "TabSheet10", "Праздники"},
-    {"limits", "TabSheet9", "Импульсный выход и лимиты"},
-    {"display", "TabSheet11", "Циклическая индикация"},
-    {"tariffs", "TabSheet6", "Управление тарифами"},
-    {"service", "TabSheet3", "Сервис"},
-    {"maxima", "TabSheet13", "Максимумы"},
-    {"journals", "TabSheet12", "Журнал событий"},
-    {"profile", "TabSheet14", "Профиль мощности"},
-};
-
 QString findCaption(const QString& form) {
-    for (const PageName& page : Pages)
-        if (form == QLatin1String(page.form))
-            return QString::fromUtf8(page.caption);
-    return form;
-}
-
-const PageName* findPage(const QString& name) {
-    for (const PageName& page : Pages)
-        if (name == QLatin1String(page.name))
-            return &page;
-    return nullptr;
+    const PageInfo* page = pageByForm(form);
+    return page ? QString::fromUtf8(page->caption) : form;
 }
 
 struct CommandName {
@@ -100,13 +71,17 @@ constexpr CommandName Commands[] = {
     {"ports", "ports", "порты компьютера, по одному в строке, и virtual",
      "Выводит последовательные порты компьютера (для --port), по одному в строке, и\n"
      "виртуальный счётчик virtual.\n"},
-    {"read", "read СТРАНИЦА… [--json] [--date ГГГГ-ММ-ДД]",
+    {"read", "read СТРАНИЦА… [--json | --csv] [--date ГГГГ-ММ-ДД]",
      "«Чтение из счётчика» на названных страницах",
-     "Выполняет «Чтение из счётчика» на каждой названной странице, как кнопка окна, и выводит\n"
-     "то, что окно показало бы: строки «элемент: текст» (имена элементов окна: Edit5,\n"
-     "SpinEdit14, строки таблиц StringGrid3[…]). «Тарифное расписание» читается по всем\n"
-     "месяцам.\n"
-     "  --json              один объект JSON в строке на каждый счётчик и страницу\n"
+     "Выполняет «Чтение из счётчика» на каждой названной странице теми же обменами, что и\n"
+     "кнопка окна, и выводит прочитанные значения под их постоянными именами (docs/cli-json.md):\n"
+     "строки «имя: значение», у таблиц — по строке на ячейку («months[0].t1_wh: 12340»).\n"
+     "Значений того, что не прочитано, нет. «Тарифное расписание» читается по всем месяцам.\n"
+     "  --json              один объект JSON в строке на каждый счётчик и страницу: числа\n"
+     "                      числами, таблицы массивами объектов в порядке счётчика\n"
+     "  --csv               таблицы одной страницы для электронной таблицы: UTF-8 с меткой,\n"
+     "                      точка с запятой, строка заголовков, по строке на запись каждого\n"
+     "                      счётчика\n"
      "  --date ГГГГ-ММ-ДД   день для страницы «Профиль мощности» (по умолчанию сегодня)\n"},
     {"report", "report ФАЙЛ [--groups СПИСОК]", "«Сохранение в файл» на странице «Отчёт»",
      "Пишет отчёт о параметрах счётчика в ФАЙЛ, тот же файл, что и окно.\n"
@@ -211,9 +186,10 @@ QString commandHelp(const CommandName& command) {
                    u8(" [ПАРАМЕТРЫ]\n\n") + u8(command.summary) + u8(".\n\n") + u8(command.details);
     if (QLatin1String(command.name) == QLatin1String("read")) {
         text += u8("\nСтраницы:\n");
-        for (const PageName& page : Pages)
-            text +=
-                QStringLiteral("  %1%2\n").arg(u8(page.name).leftJustified(12), u8(page.caption));
+        for (const PageInfo& page : pageSet())
+            if (page.cliName != nullptr)
+                text += QStringLiteral("  %1%2\n")
+                            .arg(u8(page.cliName).leftJustified(12), u8(page.caption));
     }
     return text + u'\n' + u8(CommonOptionsHelp);
 }
@@ -235,6 +211,7 @@ struct Options {
     QStringList positional;
     bool help = false;
     bool json = false;
+    bool csv = false;
     std::optional<QString> port;
     std::optional<int> speedIndex;
     int timeout = 0;
@@ -253,7 +230,7 @@ struct Options {
 
 const QStringList ValueOptions = {"port",  "speed",   "timeout", "meter-type", "address",
                                   "trace", "retries", "groups",  "date"};
-const QStringList FlagOptions = {"echo", "fast", "json", "help"};
+const QStringList FlagOptions = {"echo", "fast", "json", "csv", "help"};
 
 int integerOption(const QString& name, const QString& value, int low, int high) {
     bool ok = false;
@@ -328,6 +305,8 @@ Options parseOptions(const QStringList& arguments) {
                 options.fast = true;
             } else if (name == QLatin1String("json")) {
                 options.json = true;
+            } else if (name == QLatin1String("csv")) {
+                options.csv = true;
             } else {
                 options.help = true;
             }
@@ -462,7 +441,7 @@ void validate(const Options& options, const CommandName& command) {
         if (options.positional.isEmpty())
             throw UsageError{u8("read: назовите хотя бы одну страницу (orvital-cli read --help)")};
         for (const QString& page : options.positional)
-            if (!findPage(page))
+            if (!pageByCliName(page))
                 throw UsageError{u8("read: нет страницы «%1» (orvital-cli read --help)").arg(page)};
     } else if (takesFile) {
         if (options.positional.size() != 1)
@@ -482,8 +461,12 @@ void validate(const Options& options, const CommandName& command) {
         const ReportPage page(context);
         reportBoxes(page, *options.groups);
     }
-    if ((options.json || options.date) && name != QLatin1String("read"))
-        throw UsageError{u8("--json и --date только для команды read")};
+    if ((options.json || options.csv || options.date) && name != QLatin1String("read"))
+        throw UsageError{u8("--json, --csv и --date только для команды read")};
+    if (options.json && options.csv)
+        throw UsageError{u8("--json и --csv вместе не выводятся: выберите одно")};
+    if (options.csv && options.positional.size() != 1)
+        throw UsageError{u8("--csv: одна страница на таблицу (orvital-cli read --help)")};
     // Every meter on a shared line takes address 0 as its own: a write meant for one meter would
     // reach them all. Reads are harmless there, writes are refused unless the address is named.
     const bool writes = name == QLatin1String("set-time") || name.startsWith("write-");
@@ -575,14 +558,14 @@ public:
 
 private:
     void runMeter(MeterSession& session, const QString& address);
-    void readPages(MeterSession& session, const QString& address);
+    QStringList readPages(const QString& address);
     void report(MeterSession& session, const QString& path);
     void exportProfile(MeterSession& session, const QString& path);
     void writeSettings(MeterSession& session, const QString& path);
     void writeSchedule(MeterSession& session, const QString& path);
     void writeHolidays(MeterSession& session, const QString& path);
-    void printPage(const QString& address, const PageName& page, bool ok,
-                   const QStringList& failures, const QList<ShownValue>& values);
+    void printPage(const QString& address, const PageInfo& page, const PageReadResult& read);
+    void printCsv();
     void progress(const QString& address, const QString& what);
     void printSummary(const std::vector<MeterResult>& results);
 
@@ -592,6 +575,7 @@ private:
     Line line_;
     LineSettings settings_;
     TraceFile trace_;
+    CsvTable csv_;
 };
 
 void Run::progress(const QString& address, const QString& what) {
@@ -641,12 +625,20 @@ int Run::exec() {
 
     std::vector<MeterResult> results;
     for (const QString& address : options_.addresses) {
-        MeterSession session(*line_.port, *line_.clock, settings_, address, trace_);
-        runMeter(session, address);
-        results.push_back({address, session.failures()});
-        for (const QString& failure : session.failures())
+        QStringList failures;
+        if (command_ == QLatin1String("read")) {
+            failures = readPages(address);
+        } else {
+            MeterSession session(*line_.port, *line_.clock, settings_, address, trace_);
+            runMeter(session, address);
+            failures = session.failures();
+        }
+        results.push_back({address, failures});
+        for (const QString& failure : failures)
             streams_.err << u8("адрес %1: %2").arg(address, failure) << Qt::endl;
     }
+    if (options_.csv)
+        printCsv();
     streams_.out.flush();
     if (results.size() > 1)
         printSummary(results);
@@ -660,9 +652,7 @@ int Run::exec() {
 void Run::runMeter(MeterSession& session, const QString& address) {
     const QString file =
         options_.positional.isEmpty() ? QString() : fileFor(options_.positional.first(), address);
-    if (command_ == QLatin1String("read")) {
-        readPages(session, address);
-    } else if (command_ == QLatin1String("report")) {
+    if (command_ == QLatin1String("report")) {
         progress(address, u8("Отчёт"));
         report(session, file);
     } else if (command_ == QLatin1String("export-profile")) {
@@ -683,62 +673,47 @@ void Run::runMeter(MeterSession& session, const QString& address) {
     }
 }
 
-void Run::readPages(MeterSession& session, const QString& address) {
+QStringList Run::readPages(const QString& address) {
+    // No window behind it: the pages' read steps on a link of their own, fresh for each meter.
+    LinkSession session(*line_.port, *line_.clock, settings_, address, trace_);
+    QStringList failures;
     for (const QString& name : options_.positional) {
-        const PageName& page = *findPage(name);
+        const PageInfo& page = *pageByCliName(name);
         progress(address, u8(page.caption));
-        MeterPage& meterPage = *session.page(QLatin1String(page.form));
-        const qsizetype failedBefore = session.failures().size();
-        QList<ShownValue> values;
-        if (&meterPage == session.schedule) {
-            // The page shows one month; the command line reads them all, month by month as the
-            // operator would choose them.
-            SchedulePage& schedule = *session.schedule;
-            for (int month = 0; month < SchedulePage::Months; ++month) {
-                {
-                    const QSignalBlocker quiet(schedule.ComboBox6);
-                    schedule.ComboBox6->setCurrentIndex(month);
-                }
-                schedule.LoadTarRas();
-                values << session.readPage(
-                    schedule,
-                    [&schedule] {
-                        return gridRows(*schedule.StringGrid1, schedule.ComboBox6->currentText());
-                    },
-                    options_.retries);
-            }
-        } else {
-            if (&meterPage == session.profile && options_.date)
-                session.profile->DateTimePicker1->setDate(*options_.date);
-            values = session.readPage(
-                meterPage, [&meterPage] { return shownValues(meterPage); }, options_.retries);
-        }
-        const QStringList failures = session.failures().mid(failedBefore);
-        printPage(address, page, failures.isEmpty(), failures, values);
+        const PageReadResult read =
+            session.readPage(page, options_.retries, options_.date.value_or(QDate()));
+        failures << read.failures;
+        printPage(address, page, read);
     }
+    return failures;
 }
 
-void Run::printPage(const QString& address, const PageName& page, bool ok,
-                    const QStringList& failures, const QList<ShownValue>& values) {
+void Run::printPage(const QString& address, const PageInfo& page, const PageReadResult& read) {
     QTextStream& out = streams_.out;
+    if (options_.csv) {
+        csv_.add(address, read.values);
+        return;
+    }
     if (options_.json) {
-        QJsonObject shown;
-        for (const ShownValue& value : values)
-            shown.insert(value.first, value.second);
         const QJsonObject object{
             {QStringLiteral("address"), address},
-            {QStringLiteral("page"), QString::fromLatin1(page.name)},
+            {QStringLiteral("page"), QString::fromLatin1(page.cliName)},
             {QStringLiteral("caption"), u8(page.caption)},
-            {QStringLiteral("ok"), ok},
-            {QStringLiteral("failures"), QJsonArray::fromStringList(failures)},
-            {QStringLiteral("values"), shown},
+            {QStringLiteral("ok"), read.ok()},
+            {QStringLiteral("failures"), QJsonArray::fromStringList(read.failures)},
+            {QStringLiteral("values"), read.values},
         };
         out << QJsonDocument(object).toJson(QJsonDocument::Compact) << '\n';
         return;
     }
     out << u8("[%1] %2").arg(address, u8(page.caption)) << '\n';
-    for (const ShownValue& value : values)
-        out << value.first << QStringLiteral(": ") << value.second << '\n';
+    for (const auto& [name, text] : flattened(read.values))
+        out << name << QStringLiteral(": ") << text << '\n';
+}
+
+void Run::printCsv() {
+    // The mark makes a spreadsheet read the file as UTF-8 (Russian Excel and Calc alike).
+    streams_.out << QChar(0xFEFF) << csv_.text();
 }
 
 void Run::report(MeterSession& session, const QString& path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/cli_dialogs.h"
+#include "cli/line_settings.h"
 #include "cli/page_dump.h"
 #include "cli/tracing_port.h"
 #include "link/meter_link.h"
@@ -34,16 +35,6 @@ class TimePage;
 } // namespace orvital
 
 namespace orvital::cli {
-
-// The line settings of a run, as the page "Связь" and the address field would hold them.
-struct LineSettings {
-    QString portName; // what "Номер порта" shows (the device opened)
-    int speedIndex = 1;
-    int timeout = 0;
-    bool echo = false;
-    int meterType = 513;
-    bool fast = false; // --fast: the exchange ends when the whole reply is in
-};
 
 // The pages of the window for one meter, without the window: the same controls, handlers and
 // encodings, wired to the link as the main window wires them (address field, timeout, echo,

@@ -212,8 +212,7 @@ private slots:
                     if (line.isEmpty())
                         continue; // nothing to write as the controls stand
                     ++checked;
-                    const QStringList plan =
-                        planned(step.plan.empty() ? handlerPlan(step.handler) : step.plan);
+                    const QStringList plan = planned(step.plan);
                     if (line != plan)
                         wrong << QStringLiteral("%1: sent %2, planned %3")
                                      .arg(QLatin1String(step.handler), line.join(u' '),

@@ -4,19 +4,22 @@
 #include "base/ini_file.h"
 #include "base/line_file.h"
 #include "cli/cli_window.h"
-#include "cli/page_dump.h"
+#include "cli/page_values.h"
 #include "files/settings_file.h"
 #include "params/holiday_page.h"
 #include "params/pulse_limits_page.h"
 #include "params/report_page.h"
 #include "params/schedule_page.h"
 #include "params/tariff_control_page.h"
+#include "protocol/page_set.h"
 #include "support/config_folder.h"
 #include "widgets/drop_down_combo_box.h"
+#include "widgets/string_grid.h"
 
 #include <QCheckBox>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace orvital;
@@ -102,17 +105,43 @@ QStringList tracedRequests(const QString& path, QStringList* addresses = nullptr
     return requests;
 }
 
-// "control: text" lines of one page of the window, as the command line prints them.
-QStringList windowLines(QWidget& page) {
-    QStringList lines;
-    for (const auto& value : cli::shownValues(page))
-        lines << value.first + QStringLiteral(": ") + value.second;
-    return lines;
+// The field names docs/cli-json.md lists for a page: the names in backticks in the first column
+// of its tables (a path such as `months[].day_types` names its last part), from its "## page"
+// heading to the next one.
+QStringList documentedFields(const QString& page) {
+    QFile file(QStringLiteral(ORVITAL_SOURCE_DIR "/docs/cli-json.md"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression quoted(QStringLiteral("`([a-z0-9_.\\[\\]]+)`"));
+    QStringList names;
+    bool inPage = false;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        if (line.startsWith(QLatin1String("## "))) {
+            inPage = line.mid(3).section(u' ', 0, 0) == page;
+            continue;
+        }
+        if (!inPage || !line.startsWith(QLatin1String("| ")))
+            continue;
+        const QString firstCell = line.section(u'|', 1, 1);
+        for (const auto& match : quoted.globalMatch(firstCell))
+            names << match.captured(1).section(u'.', -1).remove(QStringLiteral("[]"));
+    }
+    return names;
 }
 
-void setMeterType(CliWindow& w, int type) {
-    IniFile(w.path(QStringLiteral("Nastr.txt")))
-        .writeInteger(QStringLiteral("Настройки программы"), QStringLiteral("Тип счётчика"), type);
+// Every name in a page's values, those of the objects inside its tables too.
+QStringList fieldNames(const QJsonValue& value) {
+    QStringList names;
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            names << it.key() << fieldNames(it.value());
+    } else if (value.isArray()) {
+        for (const QJsonValue& element : value.toArray())
+            names << fieldNames(element);
+    }
+    names.removeDuplicates();
+    return names;
 }
 
 // The keys of an INI file in order, values left out.
@@ -154,47 +183,49 @@ class TestCli : public QObject {
     Q_OBJECT
 
 private slots:
-    void readPrintsWhatTheWindowShows_data() {
+    // Every page read on the demo meter: typed values under documented names, none of them a
+    // form name, and the text output the same values line by line.
+    void readGivesTheDocumentedValues_data() {
         QTest::addColumn<QString>("page");
-        QTest::addColumn<int>("pageIndex");
-        QTest::addColumn<QString>("form");
         QTest::addColumn<int>("meterType");
-        QTest::addColumn<QString>("caption");
-        QTest::newRow("connection") << "connection" << 0 << "TabSheet7" << 513 << "Связь";
-        QTest::newRow("address") << "address" << 1 << "ControlPanel" << 513 << "Доступ";
-        QTest::newRow("readings") << "readings" << 3 << "TabSheet5" << 513 << "Показания";
-        QTest::newRow("holidays") << "holidays" << 5 << "TabSheet10" << 513 << "Праздники";
-        QTest::newRow("limits 513")
-            << "limits" << 6 << "TabSheet9" << 513 << "Импульсный выход и лимиты";
-        QTest::newRow("limits 512")
-            << "limits" << 6 << "TabSheet9" << 512 << "Импульсный выход и лимиты";
-        QTest::newRow("display 513")
-            << "display" << 7 << "TabSheet11" << 513 << "Циклическая индикация";
-        QTest::newRow("display 512")
-            << "display" << 7 << "TabSheet11" << 512 << "Циклическая индикация";
-        QTest::newRow("tariffs") << "tariffs" << 8 << "TabSheet6" << 513 << "Управление тарифами";
+        for (const PageInfo& page : pageSet())
+            if (page.cliName != nullptr)
+                for (const int type : {513, 512})
+                    QTest::addRow("%s %d", page.cliName, type)
+                        << QString::fromLatin1(page.cliName) << type;
     }
-    void readPrintsWhatTheWindowShows() {
+    void readGivesTheDocumentedValues() {
         QFETCH(QString, page);
-        QFETCH(int, pageIndex);
-        QFETCH(QString, form);
         QFETCH(int, meterType);
-        QFETCH(QString, caption);
-        CliWindow w(QDateTime::currentDateTime());
-        setMeterType(w, meterType);
-        w.start();
-        w.showPage(pageIndex);
-        w.form->BitBtn1Click();
-        QStringList expected{QStringLiteral("[0] ") + caption};
-        expected << windowLines(*w.form->findChild<QWidget*>(form));
-
+        const QStringList read{"read",  page,           "--port",
+                               Instant, "--meter-type", QString::number(meterType)};
         Cli cli;
-        const Result result =
-            cli.run({"read", page, "--port", Instant, "--meter-type", QString::number(meterType)});
-        QCOMPARE(result.exitCode, 0);
-        QCOMPARE(result.out.split(u'\n', Qt::SkipEmptyParts), expected);
-        // A header and at least one control.
-        QVERIFY(expected.size() >= 2);
+        const Result json = cli.run(read + QStringList{"--json"});
+        QCOMPARE(json.exitCode, 0);
+        const QStringList lines = json.out.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        const QJsonObject object = QJsonDocument::fromJson(lines.first().toUtf8()).object();
+        QCOMPARE(object["page"].toString(), page);
+        QCOMPARE(object["caption"].toString(), QString::fromUtf8(pageByCliName(page)->caption));
+        QVERIFY(object["ok"].toBool());
+        const QJsonObject values = object["values"].toObject();
+        QVERIFY(!values.isEmpty());
+        const QStringList documented = documentedFields(page);
+        QVERIFY(!documented.isEmpty());
+        static const QRegularExpression formName(QStringLiteral(
+            "^(Edit|SpinEdit|Label|ComboBox|CheckBox|StringGrid|RadioGroup|Button|Panel|"
+            "DateTimePicker|Calendar|GroupBox|Memo|TabSheet)\\d"));
+        for (const QString& key : fieldNames(values)) {
+            QVERIFY2(!formName.match(key).hasMatch(), qPrintable(key));
+            QVERIFY2(documented.contains(key), qPrintable(page + u' ' + key));
+        }
+
+        QStringList expected{QStringLiteral("[0] ") + object["caption"].toString()};
+        for (const auto& [name, text] : cli::flattened(values))
+            expected << name + QStringLiteral(": ") + text;
+        const Result text = cli.run(read);
+        QCOMPARE(text.exitCode, 0);
+        QCOMPARE(text.out.split(u'\n', Qt::SkipEmptyParts), expected);
     }
 
     void scheduleIsReadMonthByMonth() {
@@ -202,20 +233,42 @@ private slots:
         w.start();
         w.showPage(4);
         auto* schedule = w.form->findChild<SchedulePage*>();
-        QStringList expected{QStringLiteral("[0] Тарифное расписание")};
+        Cli cli;
+        const Result result = cli.run({"read", "schedule", "--port", Instant, "--json"});
+        QCOMPARE(result.exitCode, 0);
+        const QJsonArray months = QJsonDocument::fromJson(result.out.toUtf8())
+                                      .object()["values"]
+                                      .toObject()["months"]
+                                      .toArray();
+        QCOMPARE(months.size(), 12);
         for (int month = 0; month < 12; ++month) {
             schedule->ComboBox6->setCurrentIndex(month);
             schedule->ComboBox6Change();
             w.form->BitBtn1Click();
-            for (const auto& row :
-                 cli::gridRows(*schedule->StringGrid1, schedule->ComboBox6->currentText()))
-                expected << row.first + QStringLiteral(": ") + row.second;
+            const QJsonObject read = months[month].toObject();
+            QCOMPARE(read["month"].toInt(), month + 1);
+            const QJsonArray dayTypes = read["day_types"].toArray();
+            QCOMPARE(dayTypes.size(), 8);
+            // Each point the window's grid shows, at its place, with its tariff.
+            for (int row = 0; row < 8; ++row) {
+                QStringList fromJson;
+                for (const QJsonValue& point : dayTypes[row].toObject()["points"].toArray())
+                    fromJson << QStringLiteral("%1 %2 %3")
+                                    .arg(point["point"].toInt())
+                                    .arg(point["time"].toString())
+                                    .arg(point["tariff"].toInt());
+                QStringList shown;
+                for (int point = 1; point <= 8; ++point) {
+                    const QString time = schedule->StringGrid1->cell(2 * point - 1, row + 1);
+                    if (time != QLatin1String("*") && !time.isEmpty())
+                        shown << QStringLiteral("%1 %2 %3")
+                                     .arg(point)
+                                     .arg(time)
+                                     .arg(schedule->StringGrid1->cell(2 * point, row + 1));
+                }
+                QCOMPARE(fromJson, shown);
+            }
         }
-        Cli cli;
-        const Result result = cli.run({"read", "schedule", "--port", Instant});
-        QCOMPARE(result.exitCode, 0);
-        QCOMPARE(result.out.split(u'\n', Qt::SkipEmptyParts), expected);
-        QCOMPARE(expected.size(), 1 + 12 * 8);
     }
 
     void jsonHasOneObjectPerMeterAndPage() {
@@ -238,9 +291,8 @@ private slots:
             QVERIFY(object["failures"].toArray().isEmpty());
             fromJson << QStringLiteral("[%1] %2").arg(object["address"].toString(),
                                                       object["caption"].toString());
-            const QJsonObject values = object["values"].toObject();
-            for (const QString& key : values.keys())
-                fromJson << key + QStringLiteral(": ") + values[key].toString();
+            for (const auto& [name, text] : cli::flattened(object["values"].toObject()))
+                fromJson << name + QStringLiteral(": ") + text;
         }
         // The same values as the text, whose order within a page is the page's own.
         QStringList textLines = text.out.split(u'\n', Qt::SkipEmptyParts);
@@ -248,7 +300,7 @@ private slots:
         std::sort(fromJson.begin(), fromJson.end());
         std::sort(textLines.begin(), textLines.end());
         QCOMPARE(fromJson, textLines);
-        QVERIFY(textLines.contains(QStringLiteral("Edit5: 9")));
+        QVERIFY(textLines.contains(QStringLiteral("tariff_count: 2")));
     }
 
     void reportGroupsAreTheWindowsFile_data() {
@@ -638,7 +690,7 @@ private slots:
         const QStringList out = result.out.split(u'\n', Qt::SkipEmptyParts);
         for (const char* address : {"1", "2", "3"})
             QVERIFY(out.contains(QStringLiteral("[%1] Доступ").arg(QLatin1String(address))));
-        QVERIFY(out.contains(QStringLiteral("Edit5: 3")));
+        QVERIFY(result.out.contains(QStringLiteral("[3] Доступ\ngroup_address: ")));
         // The summary: each meter with its result, the silent one with what failed.
         const QStringList err = result.err.split(u'\n', Qt::SkipEmptyParts);
         auto row = [&err](const QString& address) {
@@ -744,7 +796,7 @@ private slots:
         cli.removeDisplay();
         const Result result = cli.run({"read", "tariffs", "--port", Instant});
         QCOMPARE(result.exitCode, 0);
-        QVERIFY2(result.out.contains(QStringLiteral("RadioGroup3: ")), qPrintable(result.err));
+        QVERIFY2(result.out.contains(QStringLiteral("tariff_count: ")), qPrintable(result.err));
     }
 
     void helpInTheWindowsWords_data() {

@@ -1,0 +1,66 @@
+#include "cli/link_session.h"
+
+#include "base/error.h"
+#include "protocol/page_set.h"
+
+namespace orvital::cli {
+
+LinkSession::LinkSession(SerialPort& port, Clock& clock, const LineSettings& line,
+                         const QString& address, TraceFile& trace)
+    : port_(port), link(port_, clock), clock_(clock), trace_(trace), line_(line),
+      address_(address) {
+    link.setWiring({[this] { return address_; }, [this] { return line_.timeout; },
+                    [this] { return line_.echo; }, [this] { return line_.speedIndex; },
+                    [](const QString&) {}});
+    link.setFastReplies(line.fast);
+    // Each exchange's bytes are those the port saw since the one before ended.
+    if (trace_.isOpen())
+        link.setObserver([this](const ExchangeRecord& record) { traced(record); });
+    port_.beginExchange();
+}
+
+void LinkSession::traced(const ExchangeRecord& record) {
+    trace_.write(address_, step_, port_.sent(), port_.received(), record.verdict);
+    port_.beginExchange();
+}
+
+void LinkSession::tracedError(const QString& message) {
+    // An exchange broken off by the serial layer still goes into the trace.
+    if (trace_.isOpen() && !port_.sent().isEmpty())
+        trace_.write(address_, step_, port_.sent(), port_.received(), message);
+    port_.beginExchange();
+}
+
+PageReadResult LinkSession::readPage(const PageInfo& page, int retries, const QDate& profileDate) {
+    PageReadResult result;
+    if (page.reads == nullptr)
+        return result;
+    ReadContext context{link, clock_, line_.meterType, profileDate};
+    for (const ReadStep& step : page.reads()) {
+        if (!step.runsFor(line_.meterType))
+            continue;
+        step_ = QString::fromLatin1(step.handler);
+        StepResult outcome;
+        // A step adds to the page's values (a month of the schedule to the year); a repeat
+        // starts again from what the steps before it left.
+        QJsonObject values;
+        try {
+            for (int attempt = 0; attempt <= retries; ++attempt) {
+                values = result.values;
+                outcome = step.run(context, values);
+                if (outcome.ok)
+                    break;
+            }
+        } catch (const AppError& e) {
+            tracedError(e.message());
+            result.failures << step_ + QStringLiteral(": ") + e.message();
+            break;
+        }
+        result.values = values;
+        if (!outcome.ok)
+            result.failures << step_ + QStringLiteral(": ") + outcome.message;
+    }
+    return result;
+}
+
+} // namespace orvital::cli

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "cli/line_settings.h"
+#include "cli/tracing_port.h"
+#include "link/meter_link.h"
+
+#include <QDate>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace orvital {
+class Clock;
+struct PageInfo;
+} // namespace orvital
+
+namespace orvital::cli {
+
+// What a page-wide read of one page gave: the values read, under their documented names, and
+// what failed ("Button7Click: Ошибка обмена 1!"). The values of a failed step are not there.
+struct PageReadResult {
+    QJsonObject values;
+    QStringList failures;
+    bool ok() const { return failures.isEmpty(); }
+};
+
+// One meter's link without any window: wired as the window wires it (address, timeout, echo,
+// speed index), every exchange written to the trace with its verdict.
+class LinkSession {
+public:
+    LinkSession(SerialPort& port, Clock& clock, const LineSettings& line, const QString& address,
+                TraceFile& trace);
+    LinkSession(const LinkSession&) = delete;
+    LinkSession& operator=(const LinkSession&) = delete;
+
+    // Runs a page's "Чтение из счётчика" for the meter type: every step, each whatever the
+    // outcome of the one before; a step whose exchange failed runs again up to `retries` times;
+    // an error of the line stops the page. `profileDate` is the day of the power profile.
+    PageReadResult readPage(const PageInfo& page, int retries, const QDate& profileDate = {});
+
+private:
+    void traced(const ExchangeRecord& record);
+    void tracedError(const QString& message);
+
+    TracingPort port_;
+
+public:
+    MeterLink link;
+
+private:
+    Clock& clock_;
+    TraceFile& trace_;
+    LineSettings line_;
+    QString address_;
+    QString step_;
+};
+
+} // namespace orvital::cli
