@@ -3,7 +3,7 @@
 #include "base/atomic_file.h"
 #include "link/clock.h"
 #include "link/meter_link.h"
-#include "params/profile_buffer.h"
+#include "protocol/profile_buffer.h"
 #include "params/service_page.h"
 #include "widgets/dialogs.h"
 

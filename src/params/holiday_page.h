@@ -1,6 +1,6 @@
 #pragma once
 
-#include "params/holiday_list.h"
+#include "protocol/holiday_list.h"
 #include "params/meter_page.h"
 
 #include <QWidget>

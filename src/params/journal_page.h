@@ -1,6 +1,6 @@
 #pragma once
 
-#include "params/journal_model.h"
+#include "protocol/journal_model.h"
 #include "params/meter_page.h"
 
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "params/meter_page.h"
-#include "params/profile_buffer.h"
+#include "protocol/profile_buffer.h"
 
 #include <QPointF>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "params/meter_page.h"
-#include "params/schedule_model.h"
+#include "protocol/schedule_model.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "params/service_page.h"
 
-#include "params/journal_model.h"
+#include "protocol/journal_model.h"
 
 #include "link/clock.h"
 #include "protocol/service_values.h"

@@ -13,7 +13,7 @@
 #include "params/connection_page.h"
 #include "params/holiday_page.h"
 #include "params/journal_page.h"
-#include "params/profile_buffer.h"
+#include "protocol/profile_buffer.h"
 #include "params/pulse_limits_page.h"
 #include "params/readings_page.h"
 #include "params/report_page.h"

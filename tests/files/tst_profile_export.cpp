@@ -4,7 +4,7 @@
 #include "support/files.h"
 #include "support/page_bench.h"
 
-#include "params/profile_buffer.h"
+#include "protocol/profile_buffer.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

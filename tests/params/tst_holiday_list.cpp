@@ -1,6 +1,6 @@
 // The holiday list and its encoders on their own, without a window: what a report or a command
 // line uses.
-#include "params/holiday_list.h"
+#include "protocol/holiday_list.h"
 
 #include "base/error.h"
 

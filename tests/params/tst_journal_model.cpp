@@ -1,5 +1,5 @@
 #include "protocol/command_names.h"
-#include "params/journal_model.h"
+#include "protocol/journal_model.h"
 
 #include "base/error.h"
 

@@ -1,4 +1,4 @@
-#include "params/profile_buffer.h"
+#include "protocol/profile_buffer.h"
 #include "support/line_bytes.h"
 #include "support/page_bench.h"
 

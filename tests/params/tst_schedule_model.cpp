@@ -1,6 +1,6 @@
 // The schedule model and its encoders on their own, without a window: what a report or a command
 // line uses.
-#include "params/schedule_model.h"
+#include "protocol/schedule_model.h"
 
 #include "base/error.h"
 

@@ -1,4 +1,4 @@
-#include "params/journal_model.h"
+#include "protocol/journal_model.h"
 #include "params/service_page.h"
 #include "support/line_bytes.h"
 #include "support/page_area.h"

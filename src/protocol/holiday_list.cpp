@@ -1,4 +1,4 @@
-#include "params/holiday_list.h"
+#include "protocol/holiday_list.h"
 
 #include "base/error.h"
 

@@ -1,4 +1,4 @@
-#include "params/profile_buffer.h"
+#include "protocol/profile_buffer.h"
 
 #include "base/error.h"
 #include "link/meter_link.h"

@@ -1,4 +1,4 @@
-#include "params/journal_model.h"
+#include "protocol/journal_model.h"
 
 #include "base/error.h"
 

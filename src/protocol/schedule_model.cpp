@@ -1,4 +1,4 @@
-#include "params/schedule_model.h"
+#include "protocol/schedule_model.h"
 
 #include "base/error.h"
 
