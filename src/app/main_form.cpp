@@ -207,7 +207,19 @@ TMainForm::TMainForm(AppContext ctx, QWidget* parent)
     link.setWiring({[this] { return ControlPanel->Edit5->text(); },
                     [this] { return TabSheet7->SpinEdit14->value(); },
                     [this] { return echoTicked(); }, [this] { return TabSheet7->SpeedIndex; },
-                    [this](const QString& text) { setStatusText(text); }});
+                    [this](const QString& text) { setStatusText(text); },
+                    [this] {
+                        if (run_)
+                            run_->sending();
+                    },
+                    [this](Verdict verdict) {
+                        if (run_)
+                            run_->exchanged(verdict);
+                    },
+                    [this](const QString& text) {
+                        if (run_)
+                            run_->message(text);
+                    }});
     ctx_.port.setEventCharHandler([this] {
         // While an operation runs the event loop only turns to repaint and to take "Отмена";
         // the line's notification waits for the end of the operation, as it always has.
@@ -766,8 +778,6 @@ void TMainForm::setStatusText(const QString& text) {
     statusPanel0->setToolTip(text);
     // The exchange blocks the event loop; a queued update would only show after it.
     statusPanel0->repaint();
-    if (run_)
-        run_->status(text);
 }
 
 void TMainForm::FormDestroy() {

@@ -11,9 +11,9 @@ namespace orvital {
 // shows only the last text of the last exchange, which a later group overwrites at once, so a
 // skipped or failed group would otherwise pass for success.
 //
-// A group is judged by the status texts it produced while it ran: a failed exchange's verdict,
-// or a message of the page ("DataError!"), makes it not done; a group that sent nothing and
-// said nothing had nothing to send (a box not ticked, no item chosen).
+// A group is judged by what the link told while it ran: a failed exchange's verdict, or a
+// message of the page ("DataError!"), makes it not done; a group that sent nothing and said
+// nothing had nothing to send (a box not ticked, no item chosen).
 class RunOutcome {
 public:
     enum class Kind { Read, Write };
@@ -30,17 +30,16 @@ public:
         message_.clear();
         cancelledStep_ = false;
     }
-    // Every text of the status panel while the group runs.
-    void status(const QString& text) {
-        if (text == MeterLink::sendingText())
-            ++exchanges_;
-        else if (text == MeterLink::lengthErrorText() || text == MeterLink::crcErrorText())
-            failure_ = failure_.isEmpty() ? text : failure_;
-        else if (text == MeterLink::cancelledText())
+    // What the link tells while the group runs: a request goes out, an exchange ended, the page
+    // said something. An error of the serial layer stops the run with its box (stopped()).
+    void sending() { ++exchanges_; }
+    void exchanged(Verdict verdict) {
+        if (verdict == Verdict::WrongLength || verdict == Verdict::BadCrc)
+            failure_ = failure_.isEmpty() ? verdictText(verdict) : failure_;
+        else if (verdict == Verdict::Cancelled)
             cancelledStep_ = true;
-        else if (text != MeterLink::successText() && text != MeterLink::portErrorText())
-            message_ = text;
     }
+    void message(const QString& text) { message_ = text; }
     void endStep() {
         if (cancelledStep_) {
             cancelled_ = true;

@@ -96,6 +96,23 @@ bool MeterLink::CheckCRC() const {
 void MeterLink::setStatus(const QString& text) {
     if (wiring_.status)
         wiring_.status(text);
+    if (wiring_.message)
+        wiring_.message(text);
+}
+
+void MeterLink::showSending() {
+    if (wiring_.status)
+        wiring_.status(SendingText);
+    if (wiring_.sending)
+        wiring_.sending();
+}
+
+void MeterLink::showVerdict(Verdict verdict) {
+    verdict_ = verdict;
+    if (wiring_.status)
+        wiring_.status(verdictText(verdict));
+    if (wiring_.exchanged)
+        wiring_.exchanged(verdict);
 }
 
 const QString& MeterLink::sendingText() {
@@ -125,8 +142,7 @@ const QString& MeterLink::portErrorText() {
 bool MeterLink::IssueCommand() {
     ExchangeOk = false;
     if (cancelled_) {
-        verdict_ = Verdict::Cancelled;
-        setStatus(CancelledText);
+        showVerdict(Verdict::Cancelled);
         return false;
     }
     try {
@@ -134,8 +150,7 @@ bool MeterLink::IssueCommand() {
     } catch (const SerialError&) {
         // The error box shows what the serial layer said; the panel must not go on saying that
         // a request is being sent.
-        verdict_ = Verdict::SerialError;
-        setStatus(PortErrorText);
+        showVerdict(Verdict::SerialError);
         throw;
     }
 }
@@ -149,7 +164,7 @@ bool MeterLink::exchange() {
     const bool observed = bool(observer_);
     const std::int64_t startUs = observed ? clock_.nowUs() : 0;
     const QDateTime startedAt = observed ? clock_.localNow() : QDateTime();
-    setStatus(SendingText);
+    showSending();
     AddCRC();
     const int replyLength = ReplyLength(TxBuf[4]);
     port_.purgeInput();
@@ -218,8 +233,7 @@ bool MeterLink::exchange() {
     }
     if (fast_)
         lastReplyUs_ = clock_.nowUs();
-    verdict_ = verdict;
-    setStatus(verdictText(verdict));
+    showVerdict(verdict);
     if (observed)
         notify(startedAt, startUs, verdict);
     return ExchangeOk;
@@ -260,8 +274,7 @@ bool MeterLink::endCancelled(bool observed, const QDateTime& startedAt, std::int
     RxCount = 0;
     if (fast_)
         lastReplyUs_ = clock_.nowUs();
-    verdict_ = Verdict::Cancelled;
-    setStatus(CancelledText);
+    showVerdict(Verdict::Cancelled);
     if (observed)
         notify(startedAt, startUs, Verdict::Cancelled);
     return false;

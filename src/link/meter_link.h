@@ -55,6 +55,11 @@ public:
         std::function<bool()> echo;                 // the echo check box
         std::function<int()> speedIndex;            // position of the line speed in the speed list
         std::function<void(const QString&)> status; // panel 0 of the status bar, repainted at once
+        // Whoever judges a run: a request goes out, an exchange ended with its verdict (also
+        // one cancelled before it reached the line), a page said something (setStatus).
+        std::function<void()> sending = {};
+        std::function<void(Verdict)> exchanged = {};
+        std::function<void(const QString&)> message = {};
     };
 
     MeterLink(SerialPort& port, Clock& clock);
@@ -117,7 +122,7 @@ public:
     // Sends TxBuf[0..TxCount-1] with its CRC and judges the reply; true when it is complete and
     // its CRC is right.
     bool IssueCommand();
-    // Writes a text into the status panel (validation messages of the pages).
+    // Writes a page's message into the status panel ("DataError!").
     void setStatus(const QString& text);
     // Drains the input queue when more than 54 bytes wait (the event-character notification).
     void Comm1RxFlag();
@@ -139,6 +144,9 @@ private:
     // Ends an exchange cut short by a cancel: nothing of a reply is kept.
     bool endCancelled(bool observed, const QDateTime& startedAt, std::int64_t startUs);
     void notify(const QDateTime& startedAt, std::int64_t startUs, Verdict verdict);
+    // The exchange's own texts in panel 0: a request going out, a verdict.
+    void showSending();
+    void showVerdict(Verdict verdict);
 
     SerialPort& port_;
     Clock& clock_;
