@@ -1,9 +1,7 @@
 #include "app/page_table.h"
 
+#include "app/file_actions.h"
 #include "files/parameter_report.h"
-#include "files/profile_export.h"
-#include "files/schedule_files.h"
-#include "files/settings_file.h"
 #include "params/access_page.h"
 #include "params/connection_page.h"
 #include "params/display_page.h"

@@ -1,5 +1,6 @@
 #include "cli/cli_app.h"
 
+#include "app/file_actions.h"
 #include "base/error.h"
 #include "cli/address_list.h"
 #include "cli/instant_clock.h"

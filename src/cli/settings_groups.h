@@ -1,6 +1,6 @@
 #pragma once
 
-#include "params/meter_page.h"
+#include "protocol/meter_types.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,8 +4,7 @@
 #include "link/clock.h"
 #include "link/meter_link.h"
 #include "protocol/profile_buffer.h"
-#include "params/service_page.h"
-#include "widgets/dialogs.h"
+#include "protocol/service_values.h"
 
 #include <QDir>
 
@@ -15,9 +14,6 @@ namespace {
 
 constexpr int Attempts = 5;
 constexpr int MaxDays = 32;
-constexpr std::uint8_t SerialCommand = 0x2F;
-constexpr int SerialRequestLength = 5;
-constexpr int SerialFirstByte = 5;
 
 QString twoDigits(int n) {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
@@ -28,22 +24,17 @@ QString dateDigits(const QDate& day) {
 }
 
 std::optional<qint32> readSerialNumber(MeterLink& link) {
-    for (int attempt = 0; attempt < Attempts; ++attempt) {
-        link.beginRequest(SerialCommand);
-        link.TxCount = SerialRequestLength;
-        if (link.IssueCommand())
-            return decodeSerialNumber({link.RxBuf[SerialFirstByte], link.RxBuf[SerialFirstByte + 1],
-                                       link.RxBuf[SerialFirstByte + 2],
-                                       link.RxBuf[SerialFirstByte + 3]});
-    }
+    for (int attempt = 0; attempt < Attempts; ++attempt)
+        if (const Reply reply = readSerial(link))
+            return decodeSerialNumber(reply);
     return std::nullopt;
 }
 
 // One block of a day into the buffer; a block the meter never sends is stored flagged.
 bool readBlock(MeterLink& link, ProfileBuffer& buffer, int block, const QDate& day) {
     for (int attempt = 0; attempt < Attempts; ++attempt)
-        if (requestProfileBlock(link, block, day)) {
-            buffer.storeBlock(block, profileBlockFromReply(link));
+        if (const Reply reply = readProfileBlock(link, block, day)) {
+            buffer.storeBlock(block, decodeProfileBlock(reply));
             return true;
         }
     buffer.markBlockUnread(block);
@@ -145,21 +136,6 @@ ExportOutcome writeProfileExport(MeterLink& link, ProfileBuffer& buffer, const C
         return outcome;
     writeFile(path, text);
     return outcome;
-}
-
-void saveProfileExport(MeterLink& link, ProfileBuffer& buffer, const Clock& clock, bool enabled,
-                       Dialogs& dialogs, const QString& programFolder) {
-    const auto path = dialogs.saveFile({programFolder,
-                                        QStringLiteral("Файл отчёта профиля мощности(*.txt)|*.TXT"),
-                                        QStringLiteral("Профиль мощностих.txt")});
-    if (!path)
-        return;
-    QString message = writeProfileExport(link, buffer, clock, enabled, *path).message();
-    if (link.cancelled() && enabled)
-        message += (message.isEmpty() ? QString() : QStringLiteral("\n")) +
-                   QStringLiteral("Выгрузка отменена: файл не изменён.");
-    if (!message.isEmpty())
-        dialogs.showWarning(message);
 }
 
 } // namespace orvital

@@ -7,7 +7,6 @@
 namespace orvital {
 
 class Clock;
-class Dialogs;
 class MeterLink;
 class ProfileBuffer;
 
@@ -31,10 +30,5 @@ struct ExportOutcome {
 // valid zero consumption. With `enabled` false the file is written empty and nothing is read.
 ExportOutcome writeProfileExport(MeterLink& link, ProfileBuffer& buffer, const Clock& clock,
                                  bool enabled, const QString& path);
-
-// "Сохранение в файл" on the export page: the save dialog in the program folder, the export, and
-// the box that says what could not be read.
-void saveProfileExport(MeterLink& link, ProfileBuffer& buffer, const Clock& clock, bool enabled,
-                       Dialogs& dialogs, const QString& programFolder);
 
 } // namespace orvital

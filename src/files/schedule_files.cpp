@@ -2,9 +2,8 @@
 
 #include "base/file_check.h"
 #include "base/line_file.h"
-#include "params/holiday_page.h"
-#include "params/schedule_page.h"
-#include "widgets/dialogs.h"
+#include "protocol/holiday_list.h"
+#include "protocol/schedule_model.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,22 +13,8 @@ namespace orvital {
 
 namespace {
 
-struct FileKind {
-    QString defaultName;
-    QString filter;
-};
-
-const FileKind ScheduleFile{QStringLiteral("TarRas.txt"),
-                            QStringLiteral("Файл тарифного расписания(*.txt)|*.TXT")};
-const FileKind HolidayFile{QStringLiteral("Prazdn.txt"),
-                           QStringLiteral("Файл праздничных дней(*.txt)|*.TXT")};
-
-QString defaultPath(const FileKind& kind, const QString& programFolder) {
-    return QDir(programFolder).filePath(kind.defaultName);
-}
-
-Dialogs::FileRequest request(const FileKind& kind, const QString& programFolder) {
-    return {programFolder, kind.filter, kind.defaultName};
+QString defaultPath(const char* name, const QString& programFolder) {
+    return QDir(programFolder).filePath(QString::fromUtf8(name));
 }
 
 // The lines of the file, or the defaults, which are then written there.
@@ -134,40 +119,21 @@ QStringList checkedHolidayEntries(const QString& path) {
 
 } // namespace
 
-void startUpHolidays(HolidayPage& page, const QString& programFolder) {
-    page.Prazdn.setEntries(
-        loadOrCreate(defaultPath(HolidayFile, programFolder), HolidayList::defaultEntries()));
-    page.listToGrids();
+QStringList startUpScheduleLines(const QString& programFolder) {
+    return loadOrCreate(defaultPath(ScheduleFileName, programFolder),
+                        ScheduleModel::defaultLines());
 }
 
-void startUpSchedule(SchedulePage& page, const QString& programFolder) {
-    page.TarRas.setLines(
-        loadOrCreate(defaultPath(ScheduleFile, programFolder), ScheduleModel::defaultLines()));
+QStringList startUpHolidayEntries(const QString& programFolder) {
+    return loadOrCreate(defaultPath(HolidayFileName, programFolder), HolidayList::defaultEntries());
 }
 
-void saveScheduleFile(SchedulePage& page, Dialogs& dialogs, const QString& programFolder) {
-    page.SaveTarRas();
-    if (const auto path = dialogs.saveFile(request(ScheduleFile, programFolder)))
-        saveLines(*path, page.TarRas.lines());
+QStringList readScheduleFile(const QString& path) {
+    return checkedScheduleLines(path);
 }
 
-void loadScheduleFile(SchedulePage& page, Dialogs& dialogs, const QString& programFolder) {
-    // A file refused by its check changes nothing, not even the grid.
-    if (const auto path = dialogs.openFile(request(ScheduleFile, programFolder)))
-        page.TarRas.setLines(checkedScheduleLines(*path));
-    page.LoadTarRas();
-}
-
-void saveHolidayFile(HolidayPage& page, Dialogs& dialogs, const QString& programFolder) {
-    page.gridsToList();
-    if (const auto path = dialogs.saveFile(request(HolidayFile, programFolder)))
-        saveLines(*path, page.Prazdn.entries());
-}
-
-void loadHolidayFile(HolidayPage& page, Dialogs& dialogs, const QString& programFolder) {
-    if (const auto path = dialogs.openFile(request(HolidayFile, programFolder)))
-        page.Prazdn.setEntries(checkedHolidayEntries(*path));
-    page.listToGrids();
+QStringList readHolidayFile(const QString& path) {
+    return checkedHolidayEntries(path);
 }
 
 void checkScheduleFile(const QString& path) {

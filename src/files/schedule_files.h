@@ -1,34 +1,31 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace orvital {
-
-class Dialogs;
-class HolidayPage;
-class SchedulePage;
 
 // The tariff-schedule file "TarRas.txt" and the holiday file "Prazdn.txt": line files in cp1251
 // (or UTF-8, see text_encoding.h), one model line or holiday entry per line,
 // kept in the program folder and saved to or loaded from files of the operator's choice. Every file
 // error is raised as FileError.
 
-// Start-up: loads "Prazdn.txt" from the program folder, or writes the default holidays to it when
-// it is missing, then fills the holiday grids.
-void startUpHolidays(HolidayPage& page, const QString& programFolder);
-// Start-up: loads "TarRas.txt" from the program folder, or writes the default schedule to it when
-// it is missing. The grid is filled afterwards by SchedulePage::layoutGrid().
-void startUpSchedule(SchedulePage& page, const QString& programFolder);
+// The files' default names in the program folder and their file-dialog filters.
+inline constexpr const char* ScheduleFileName = "TarRas.txt";
+inline constexpr const char* ScheduleFileFilter = "Файл тарифного расписания(*.txt)|*.TXT";
+inline constexpr const char* HolidayFileName = "Prazdn.txt";
+inline constexpr const char* HolidayFileFilter = "Файл праздничных дней(*.txt)|*.TXT";
 
-// The header file buttons on the schedule page. The grid goes into the model before the save
-// dialog opens, and the model into the grid after the load dialog closes, whether the operator
-// confirms or cancels. A chosen file that its check refuses changes nothing, not even the grid.
-void saveScheduleFile(SchedulePage& page, Dialogs& dialogs, const QString& programFolder);
-void loadScheduleFile(SchedulePage& page, Dialogs& dialogs, const QString& programFolder);
+// Start-up: the lines of "TarRas.txt" in the program folder, or the default schedule, which is
+// then written there when the file is missing; the same for "Prazdn.txt" and the default
+// holidays.
+QStringList startUpScheduleLines(const QString& programFolder);
+QStringList startUpHolidayEntries(const QString& programFolder);
 
-// The same for the holiday page, between its grids and its list.
-void saveHolidayFile(HolidayPage& page, Dialogs& dialogs, const QString& programFolder);
-void loadHolidayFile(HolidayPage& page, Dialogs& dialogs, const QString& programFolder);
+// A file chosen by the operator (loaded into a page or written into a meter from the command
+// line): its lines once they passed the check below, which raises FileError otherwise.
+QStringList readScheduleFile(const QString& path);
+QStringList readHolidayFile(const QString& path);
 
 // Before a file chosen by the operator is loaded (or written into a meter from the command
 // line): raise FileError when it is no schedule file, or no holiday file. The message's first

@@ -3,10 +3,6 @@
 #include "base/error.h"
 #include "base/file_check.h"
 #include "base/ini_file.h"
-#include "params/display_page.h"
-#include "params/pulse_limits_page.h"
-#include "params/tariff_control_page.h"
-#include "widgets/dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -54,63 +50,6 @@ QString text(const char* utf8) {
 
 bool onPage(const SettingsFile::Key& key, const QString& pageName) {
     return key.page != nullptr && pageName == QLatin1String(key.page);
-}
-
-// How the values of one page travel between its controls and the file, in key order.
-struct PageBinding {
-    const char* page;
-    QVariantList (*values)(MeterPage& page);
-    void (*setValues)(MeterPage& page, const QVariantList& values);
-};
-
-const PageBinding Bindings[] = {
-    {PulseLimits,
-     [](MeterPage& page) -> QVariantList {
-         const auto v = static_cast<PulseLimitsPage&>(page).fileValues();
-         return {v.pulseFunction, v.powerLimit, v.monthlyLimit};
-     },
-     [](MeterPage& page, const QVariantList& v) {
-         static_cast<PulseLimitsPage&>(page).setFileValues(
-             {v.at(0).toInt(), v.at(1).toString(), v.at(2).toString()});
-     }},
-    {Display,
-     [](MeterPage& page) -> QVariantList {
-         const auto v = static_cast<DisplayPage&>(page).fileValues();
-         QVariantList values;
-         for (int number : v.mainValues)
-             values.append(number);
-         for (int seconds : v.displayTimes)
-             values.append(seconds);
-         return values;
-     },
-     [](MeterPage& page, const QVariantList& v) {
-         DisplayFileValues values;
-         qsizetype next = 0;
-         for (int& number : values.mainValues)
-             number = v.at(next++).toInt();
-         for (int& seconds : values.displayTimes)
-             seconds = v.at(next++).toInt();
-         static_cast<DisplayPage&>(page).setFileValues(values);
-     }},
-    {TariffControl,
-     [](MeterPage& page) -> QVariantList {
-         return {static_cast<TariffControlPage&>(page).tariffCountForFile()};
-     },
-     [](MeterPage& page, const QVariantList& v) {
-         static_cast<TariffControlPage&>(page).setTariffCountFromFile(v.at(0).toInt());
-     }},
-};
-
-// The page table wires these operations only to the pages listed here.
-const PageBinding& requireBinding(const MeterPage& page) {
-    for (const PageBinding& binding : Bindings)
-        if (page.objectName() == QLatin1String(binding.page))
-            return binding;
-    throw AppError(QStringLiteral("No settings keys for the page ") + page.objectName());
-}
-
-Dialogs::FileRequest request(const QString& programFolder) {
-    return {programFolder, text(SettingsFile::Filter), text(SettingsFile::DefaultName)};
 }
 
 } // namespace
@@ -171,27 +110,6 @@ void SettingsFile::writePage(const QString& pageName, const QVariantList& values
             batch.writeInteger(text(key.section), text(key.key), value.toInt());
     }
     batch.commit();
-}
-
-void startUpSettingsPage(MeterPage& page, const QString& programFolder) {
-    const PageBinding& binding = requireBinding(page);
-    const SettingsFile file(QDir(programFolder).filePath(text(SettingsFile::DefaultName)));
-    binding.setValues(page, file.readPage(page.objectName()));
-}
-
-void saveSettingsPage(MeterPage& page, Dialogs& dialogs, const QString& programFolder) {
-    const PageBinding& binding = requireBinding(page);
-    if (const auto path = dialogs.saveFile(request(programFolder)))
-        SettingsFile(*path).writePage(page.objectName(), binding.values(page));
-}
-
-void loadSettingsPage(MeterPage& page, Dialogs& dialogs, const QString& programFolder) {
-    const PageBinding& binding = requireBinding(page);
-    if (const auto path = dialogs.openFile(request(programFolder))) {
-        // A file refused by its check changes no control.
-        checkSettingsFile(*path);
-        binding.setValues(page, SettingsFile(*path).readPage(page.objectName()));
-    }
 }
 
 void checkSettingsFile(const QString& path) {

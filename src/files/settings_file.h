@@ -5,9 +5,6 @@
 
 namespace orvital {
 
-class Dialogs;
-class MeterPage;
-
 // The meter-settings file "Nastr.txt" (INI layout): the meter type and the values the operator
 // prepares once for the pulse-output, cyclic-display and tariff-control pages.
 class SettingsFile {
@@ -48,14 +45,6 @@ public:
 private:
     QString path_;
 };
-
-// The three pages whose values the file keeps ("TabSheet9", "TabSheet11", "TabSheet6"): what
-// start-up reads into them from "Nastr.txt" in the program folder, and the header file buttons
-// "Сохранение в файл" and "Загрузка из файла" with a file of the operator's choice.
-void startUpSettingsPage(MeterPage& page, const QString& programFolder);
-void saveSettingsPage(MeterPage& page, Dialogs& dialogs, const QString& programFolder);
-// The load checks the chosen file first (checkSettingsFile); a refused file changes no control.
-void loadSettingsPage(MeterPage& page, Dialogs& dialogs, const QString& programFolder);
 
 // Before a file chosen by the operator is loaded into the settings pages (or written into a
 // meter from the command line): raises FileError when the file is no settings file, with the

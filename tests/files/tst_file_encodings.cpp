@@ -1,6 +1,7 @@
 // Data files in UTF-8, with the byte-order mark as Notepad offers to save them, or without it as
 // Linux editors and most tools write them: read as UTF-8, and still UTF-8, with or without the
 // mark, after the program wrote them. Other files are cp1251, byte for byte.
+#include "app/file_actions.h"
 #include "base/cp1251.h"
 #include "files/schedule_files.h"
 #include "files/settings_file.h"

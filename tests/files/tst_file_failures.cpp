@@ -1,6 +1,7 @@
 // Saves that go wrong half-way. Every file the program writes, with a fault at every step of its
 // save: the file holds its old bytes or its new ones, never anything between, the operator gets
 // the program's own message, and no temporary file stays behind where it could be removed.
+#include "app/file_actions.h"
 #include "base/cp1251.h"
 #include "base/error.h"
 #include "base/test_file_system.h"

@@ -1,4 +1,5 @@
 #include "files/schedule_files.h"
+#include "app/file_actions.h"
 #include "support/page_bench.h"
 
 #include "base/error.h"
