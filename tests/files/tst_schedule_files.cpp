@@ -1,5 +1,5 @@
-#include "files/schedule_files.h"
 #include "app/file_actions.h"
+#include "files/schedule_files.h"
 #include "support/page_bench.h"
 
 #include "base/error.h"

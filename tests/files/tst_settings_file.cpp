@@ -1,7 +1,7 @@
 // The meter-settings file "Nastr.txt": its creation byte for byte, the start-up read into the
 // three pages, and the header file buttons' save and load of a page.
-#include "files/settings_file.h"
 #include "app/file_actions.h"
+#include "files/settings_file.h"
 #include "support/files.h"
 #include "support/page_bench.h"
 
