@@ -1,7 +1,7 @@
 #include "app/page_table.h"
 
 #include "app/file_actions.h"
-#include "files/parameter_report.h"
+#include "app/report_traces.h"
 #include "params/access_page.h"
 #include "params/connection_page.h"
 #include "params/display_page.h"

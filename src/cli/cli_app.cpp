@@ -18,6 +18,7 @@
 #include "link/port_settings.h"
 #include "link/qt_serial_port.h"
 #include "params/access_page.h"
+#include "params/connection_page.h"
 #include "params/display_page.h"
 #include "params/holiday_page.h"
 #include "params/profile_export_page.h"
@@ -363,18 +364,19 @@ Options parseOptions(const QStringList& arguments) {
 }
 
 // The check boxes of the page "Отчёт" a list names, by caption or form name.
-QStringList reportBoxes(const ReportPage& page, const QString& list) {
+QStringList reportBoxes(const ReportPage&, const QString& list) {
     QStringList names;
     for (const QString& raw : list.split(u',')) {
         const QString wanted = raw.trimmed();
-        const QCheckBox* found = nullptr;
-        for (const QCheckBox* box : page.boxes())
-            if (box->objectName() == wanted ||
-                box->text().trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
-                found = box;
+        const ReportGroup* found = nullptr;
+        for (const ReportGroup& group : reportGroups())
+            if (QLatin1String(group.box) == wanted ||
+                QString::fromUtf8(group.caption).trimmed().compare(wanted, Qt::CaseInsensitive) ==
+                    0)
+                found = &group;
         if (found == nullptr)
             throw UsageError{u8("--groups: на странице «Отчёт» нет группы «%1»").arg(wanted)};
-        names << found->objectName();
+        names << QString::fromLatin1(found->box);
     }
     return names;
 }
@@ -718,17 +720,22 @@ void Run::printCsv() {
 }
 
 void Run::report(MeterSession& session, const QString& path) {
+    ReportSettings settings;
+    settings.port = session.connection->ComboBox3->currentText();
+    settings.speedIndex = session.connection->ComboBox4->currentIndex();
+    settings.address = session.access->Edit5->text();
     if (options_.groups) {
-        const QStringList wanted = reportBoxes(*session.report, *options_.groups);
-        for (QCheckBox* box : session.report->boxes())
-            box->setChecked(wanted.contains(box->objectName()));
+        settings.boxes = reportBoxes(*session.report, *options_.groups);
+    } else {
+        for (const ReportGroup& group : reportGroups())
+            settings.boxes << QString::fromLatin1(group.box);
     }
-    const ReportPages pages{*session.report,   *session.connection, *session.access,  *session.time,
-                            *session.readings, *session.schedule,   *session.journals};
+    // Nothing to show the report's reads on: the command line has no pages.
+    ReportTraces traces;
     ReportOutcome outcome;
     // The report repeats failed exchanges itself and says in its outcome what stayed unread.
     const bool completed = session.runQuietly(
-        u8("Отчёт"), [&] { outcome = writeParameterReport(pages, session.link, path); });
+        u8("Отчёт"), [&] { outcome = writeParameterReport(settings, session.link, traces, path); });
     if (completed && !outcome.message().isEmpty())
         session.addFailure(u8("Отчёт: ") + outcome.message());
 }

@@ -87,11 +87,19 @@ void AccessPage::Button25Click() {
 
 void AccessPage::Button26Click() {
     // A failed read leaves the field empty, never an earlier meter's group address.
-    Edit12->clear();
+    showGroupAddress(std::nullopt);
     const Reply reply = readGroupAddress(ctx_.link);
     if (!reply)
         return;
-    Edit12->setText(QString::number(MeterAddress::decode(reply).value));
+    showGroupAddress(MeterAddress::decode(reply));
+}
+
+void AccessPage::showGroupAddress(const std::optional<MeterAddress>& address) {
+    if (!address) {
+        Edit12->clear();
+        return;
+    }
+    Edit12->setText(QString::number(address->value));
 }
 
 std::vector<PageStep> AccessPage::readSteps() {

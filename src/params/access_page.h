@@ -1,8 +1,11 @@
 #pragma once
 
 #include "params/meter_page.h"
+#include "protocol/addresses.h"
 
 #include <QWidget>
+
+#include <optional>
 
 class QCheckBox;
 class QGroupBox;
@@ -32,6 +35,9 @@ public:
     void Button6Click();  // write the network address
     void Button26Click(); // read the group address
     void Button25Click(); // write the group address
+
+    // The group address field: empty for none.
+    void showGroupAddress(const std::optional<MeterAddress>& address);
 
     // Blanks and control characters cannot stand at either end of an address.
     static void cleanUp(QLineEdit* edit);

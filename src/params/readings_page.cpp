@@ -105,7 +105,15 @@ void ReadingsPage::Button21Click() {
     const Reply reply = readCurrentReadings(ctx_.link);
     if (!reply)
         return;
-    showReadings(StringGrid3, 1, TariffReadings::decode(reply));
+    showCurrentReadings(TariffReadings::decode(reply));
+}
+
+void ReadingsPage::showCurrentReadings(const TariffReadings& readings) {
+    showReadings(StringGrid3, 1, readings);
+}
+
+void ReadingsPage::showMonthStartReadings(int month, const TariffReadings& readings) {
+    showReadings(StringGrid4, month + 1, readings);
 }
 
 void ReadingsPage::Button53Click() {
@@ -113,7 +121,7 @@ void ReadingsPage::Button53Click() {
         const Reply reply = readMonthStartReadings(ctx_.link, month);
         if (!reply)
             return; // the months read before stay, the later ones keep their texts
-        showReadings(StringGrid4, month + 1, TariffReadings::decode(reply));
+        showMonthStartReadings(month, TariffReadings::decode(reply));
     }
 }
 

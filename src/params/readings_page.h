@@ -36,6 +36,10 @@ public:
     void Button21Click(); // read the current accumulators (0x27)
     void Button53Click(); // read the month-start readings, month by month (0x32)
 
+    // A read's readings in the grids: the current ones, those at the start of month 0..11.
+    void showCurrentReadings(const TariffReadings& readings);
+    void showMonthStartReadings(int month, const TariffReadings& readings);
+
 private:
     // The four readings, tariff 1 first, into one row of a grid.
     void showReadings(StringGrid* grid, int row, const TariffReadings& readings) const;

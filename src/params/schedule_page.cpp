@@ -216,6 +216,20 @@ void SchedulePage::SaveTarRas() {
         TarRas.storeDayCells(month(), dayType, rowCells(dayType));
 }
 
+void SchedulePage::showMonth(int month) {
+    {
+        const QSignalBlocker quiet(ComboBox6);
+        ComboBox6->setCurrentIndex(month);
+    }
+    LoadTarRas();
+}
+
+void SchedulePage::showDayType(int dayType, const DayCells& cells) {
+    showRowCells(dayType, cells);
+    // The window does not get to paint during a read's exchanges otherwise.
+    StringGrid1->repaint();
+}
+
 void SchedulePage::ComboBox6DropDown() {
     SaveTarRas();
 }
@@ -292,9 +306,7 @@ void SchedulePage::Button12Click() {
         const Reply reply = readScheduleDay(link, mo, dayType);
         if (!reply)
             return; // the rows read so far stay shown; the model keeps the old month
-        showRowCells(dayType, cellsOfScheduleDay(ScheduleDay::decode(reply)));
-        // The window does not get to paint during the eight exchanges otherwise.
-        StringGrid1->repaint();
+        showDayType(dayType, cellsOfScheduleDay(ScheduleDay::decode(reply)));
     }
     SaveTarRas();
 }

@@ -46,6 +46,11 @@ public:
 
     void LoadTarRas(); // model -> grid, for the month selected
     void SaveTarRas(); // grid -> model, for the month selected
+    // Selects month 0..11 without the month selector's change action, and shows the model's
+    // month in the grid.
+    void showMonth(int month);
+    // Day type 0..7 in the grid as read, painted at once.
+    void showDayType(int dayType, const DayCells& cells);
 
     void ComboBox6DropDown(); // the month list opens: the grid still shows the old month
     void ComboBox6Change();   // another month was chosen

@@ -208,22 +208,24 @@ void TimePage::Button7Click() {
     if (!reply)
         return;
     const ClockRecord record = ClockRecord::decode(reply);
+    showClock(record);
+    if (!record.date().isValid())
+        ctx_.link.setStatus(TimeDateErrorText);
+    else if (!record.weekdayMatches())
+        ctx_.link.setStatus(WrongWeekdayText);
+}
 
-    // The time fields take the reply even when the date turns out to be broken.
+void TimePage::showClock(const ClockRecord& record) {
+    // The time fields take the record even when the date turns out to be broken; a broken date
+    // leaves the date fields as they are.
     SpinEdit3->setValue(record.seconds);
     SpinEdit4->setValue(record.minutes);
     SpinEdit5->setValue(record.hours);
-
-    if (!record.date().isValid()) {
-        ctx_.link.setStatus(TimeDateErrorText);
+    if (!record.date().isValid())
         return;
-    }
     setCalendarDay(record.day);
     SpinEdit1->setValue(record.month);
     SpinEdit2->setValue(record.year);
-
-    if (!record.weekdayMatches())
-        ctx_.link.setStatus(WrongWeekdayText);
 }
 
 void TimePage::Button8Click() {
@@ -247,7 +249,11 @@ void TimePage::Button9Click() {
     const Reply reply = readSeason(ctx_.link);
     if (!reply)
         return;
-    ComboBox1->setCurrentIndex(SeasonSwitching::decode(reply).automatic() ? 1 : 0);
+    showSeason(SeasonSwitching::decode(reply));
+}
+
+void TimePage::showSeason(const SeasonSwitching& season) {
+    ComboBox1->setCurrentIndex(season.automatic() ? 1 : 0);
 }
 
 void TimePage::Button10Click() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "params/meter_page.h"
+#include "protocol/clock.h"
 
 #include <QWidget>
 
@@ -42,6 +43,9 @@ public:
 
     // One tick of the main window's PC clock timer.
     void showPcClock(const QTime& time);
+    // What a clock read or a season read shows of the meter's values.
+    void showClock(const ClockRecord& record);
+    void showSeason(const SeasonSwitching& season);
 
 private:
     void buildControls();

@@ -2,17 +2,22 @@
 // texts of every layout, the retries on the line, the traces on the other pages, and that a value
 // the meter did not send never reaches the file.
 #include "base/cp1251.h"
+#include "params/access_page.h"
 #include "params/connection_page.h"
 #include "params/journal_page.h"
 #include "params/readings_page.h"
 #include "params/report_page.h"
 #include "params/schedule_page.h"
+#include "params/time_page.h"
 #include "widgets/drop_down_combo_box.h"
+#include "widgets/spin_edit.h"
 #include "widgets/string_grid.h"
 #include "window_fixture.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QToolButton>
 #include <QtTest>
 
@@ -67,6 +72,38 @@ QStringList messages(const Window& w) {
         if (box.kind == ScriptedDialogs::BoxKind::Warning)
             texts << box.text;
     return texts;
+}
+
+// What the report and the pages' reads leave in the controls of the pages the report reads
+// through.
+QStringList shownValues(const Window& w) {
+    auto* access = w.form->findChild<AccessPage*>(QStringLiteral("ControlPanel"));
+    auto* time = w.form->findChild<TimePage*>(QStringLiteral("TabSheet8"));
+    auto* readings = w.form->findChild<ReadingsPage*>(QStringLiteral("TabSheet5"));
+    auto* schedule = w.form->findChild<SchedulePage*>(QStringLiteral("TabSheet1"));
+    auto* journal = w.form->findChild<JournalPage*>(QStringLiteral("TabSheet12"));
+    QStringList out{access->Edit12->text(),
+                    QString::number(time->SpinEdit5->value()),
+                    QString::number(time->SpinEdit4->value()),
+                    QString::number(time->SpinEdit3->value()),
+                    time->Calendar1->selectedDate().toString(Qt::ISODate),
+                    QString::number(time->SpinEdit1->value()),
+                    QString::number(time->SpinEdit2->value()),
+                    time->ComboBox1->currentText(),
+                    schedule->ComboBox6->currentText()};
+    for (int row = 1; row <= 12; ++row)
+        for (int col = 1; col <= 4; ++col)
+            out << readings->StringGrid4->cell(col, row);
+    for (int col = 1; col <= 4; ++col)
+        out << readings->StringGrid3->cell(col, 1);
+    for (int row = 1; row <= 8; ++row)
+        for (int col = 1; col <= 16; ++col)
+            out << schedule->StringGrid1->cell(col, row);
+    out << schedule->TarRas.lines();
+    for (int record = 0; record < JournalRecords; ++record)
+        for (std::uint8_t byte : journal->masks.record(record))
+            out << QString::number(byte);
+    return out;
 }
 
 } // namespace
@@ -322,6 +359,56 @@ private slots:
         QFile in(expected);
         QVERIFY(in.open(QIODevice::ReadOnly));
         QCOMPARE(w.readFile(ReportName), in.readAll());
+    }
+
+    // A report leaves the pages it reads through as their own reads leave them: the clock page's
+    // fields, the readings grids, the schedule grid on December and the model's twelve months, the
+    // command journal's masks.
+    void tracesAsThePageReadsLeave_data() {
+        QTest::addColumn<QByteArray>("clock");
+        QTest::newRow("sound clock") << QByteArray::fromHex("02080509070306");
+        // The date is broken: the clock page keeps the date it had, the time fields take the
+        // record.
+        QTest::newRow("broken date") << QByteArray::fromHex("02230000310206");
+    }
+    void tracesAsThePageReadsLeave() {
+        QFETCH(QByteArray, clock);
+        const auto prepare = [&clock](Window& w) {
+            w.start();
+            w.meter.setRawReply(0x21, clock);
+            w.meter.setRawReply(0x36, QByteArray::fromHex("0102030405070306"));
+            w.meter.setSchedulePoint(5, 1, 0, SchedulePoint::at(6, 30, 3));
+        };
+        Window byReport;
+        prepare(byReport);
+        const QStringList before = shownValues(byReport);
+        byReport.showPage(13);
+        writeReport(byReport);
+
+        Window byPages;
+        prepare(byPages);
+        auto* form = byPages.form.get();
+        form->findChild<AccessPage*>(QStringLiteral("ControlPanel"))->Button26Click();
+        auto* time = form->findChild<TimePage*>(QStringLiteral("TabSheet8"));
+        time->Button7Click();
+        time->Button9Click();
+        auto* readings = form->findChild<ReadingsPage*>(QStringLiteral("TabSheet5"));
+        readings->Button21Click();
+        readings->Button53Click();
+        auto* schedule = form->findChild<SchedulePage*>(QStringLiteral("TabSheet1"));
+        for (int month = 0; month < 12; ++month) {
+            schedule->ComboBox6->setCurrentIndex(month);
+            schedule->Button12Click();
+        }
+        form->findChild<JournalPage*>(QStringLiteral("TabSheet12"))->Button74Click();
+
+        const QStringList after = shownValues(byReport);
+        QCOMPARE(after, shownValues(byPages));
+        QVERIFY(after != before);
+        // The date the file holds is the one the clock page shows.
+        auto* shown = byReport.form->findChild<TimePage*>(QStringLiteral("TabSheet8"));
+        QCOMPARE(value(byReport, "Время", "Дата"),
+                 shown->Calendar1->selectedDate().toString(QStringLiteral("dd.MM.yyyy")));
     }
 
     // The command journal's masks go to the journal page, whose detail list then shows them.

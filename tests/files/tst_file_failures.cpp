@@ -2,6 +2,7 @@
 // save: the file holds its old bytes or its new ones, never anything between, the operator gets
 // the program's own message, and no temporary file stays behind where it could be removed.
 #include "app/file_actions.h"
+#include "app/report_traces.h"
 #include "base/cp1251.h"
 #include "base/error.h"
 #include "base/test_file_system.h"
@@ -14,12 +15,12 @@
 #include "params/connection_page.h"
 #include "params/holiday_page.h"
 #include "params/journal_page.h"
-#include "protocol/profile_buffer.h"
 #include "params/pulse_limits_page.h"
 #include "params/readings_page.h"
 #include "params/report_page.h"
 #include "params/schedule_page.h"
 #include "params/time_page.h"
+#include "protocol/profile_buffer.h"
 #include "support/files.h"
 #include "support/page_bench.h"
 
@@ -122,7 +123,10 @@ const Scenario Scenarios[] = {
              box->setChecked(box->objectName() == "CheckBox36" ||
                              box->objectName() == "CheckBox46");
      },
-     [](Bench& b) { writeParameterReport(b.reportPages(), b.link, b.path("Отчёт.txt")); }},
+     [](Bench& b) {
+         PageReportTraces traces(b.reportPages());
+         writeParameterReport(reportSettings(b.reportPages()), b.link, traces, b.path("Отчёт.txt"));
+     }},
     {"profile export", "Профиль мощностих.txt", "старая выгрузка\r\n", 1, "Cannot create file %1",
      [](Bench&) {},
      [](Bench& b) {
