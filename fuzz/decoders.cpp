@@ -8,11 +8,11 @@
 #include "base/cp1251.h"
 #include "base/error.h"
 #include "link/frame.h"
-#include "params/holiday_list.h"
-#include "params/journal_model.h"
-#include "params/profile_buffer.h"
 #include "params/pulse_limits_page.h"
-#include "params/schedule_model.h"
+#include "protocol/holiday_list.h"
+#include "protocol/journal_model.h"
+#include "protocol/profile_buffer.h"
+#include "protocol/schedule_model.h"
 
 #include <array>
 #include <span>

@@ -12,8 +12,8 @@
 #include "base/file_check.h"
 #include "base/line_file.h"
 #include "base/text_encoding.h"
-#include "params/holiday_list.h"
-#include "params/schedule_model.h"
+#include "protocol/holiday_list.h"
+#include "protocol/schedule_model.h"
 
 #include <QFile>
 #include <QTemporaryDir>
