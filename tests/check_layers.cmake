@@ -10,7 +10,7 @@ set(allowed_widgets "base;widgets")
 set(allowed_params "base;link;protocol;widgets;params")
 set(allowed_files "base;link;protocol;files")
 set(allowed_app "base;link;protocol;sim;widgets;params;files;app")
-set(allowed_cli "base;link;protocol;sim;widgets;params;files;cli;app/file_actions.h")
+set(allowed_cli "base;link;protocol;sim;files;cli")
 
 set(failures "")
 foreach(layer base link protocol sim widgets params files app cli)

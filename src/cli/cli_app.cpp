@@ -1,12 +1,10 @@
 #include "cli/cli_app.h"
 
-#include "app/file_actions.h"
 #include "base/error.h"
 #include "cli/address_list.h"
+#include "cli/file_writes.h"
 #include "cli/instant_clock.h"
 #include "cli/link_session.h"
-#include "cli/meter_session.h"
-#include "cli/page_dump.h"
 #include "cli/page_values.h"
 #include "cli/settings_groups.h"
 #include "files/parameter_report.h"
@@ -17,35 +15,20 @@
 #include "link/frame.h"
 #include "link/port_settings.h"
 #include "link/qt_serial_port.h"
-#include "params/access_page.h"
-#include "params/connection_page.h"
-#include "params/display_page.h"
-#include "params/holiday_page.h"
-#include "params/profile_export_page.h"
-#include "params/profile_page.h"
-#include "params/pulse_limits_page.h"
-#include "params/report_page.h"
-#include "params/schedule_page.h"
-#include "params/tariff_control_page.h"
-#include "params/time_page.h"
+#include "protocol/holiday_list.h"
 #include "protocol/page_set.h"
+#include "protocol/profile_buffer.h"
+#include "protocol/schedule_model.h"
 #include "sim/virtual_bus.h"
 #include "sim/virtual_meter.h"
 #include "sim/virtual_meter_port.h"
-#include "widgets/drop_down_combo_box.h"
-#include "widgets/string_grid.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLineEdit>
 #include <QSerialPortInfo>
-#include <QSignalBlocker>
 #include <QTextStream>
 
 #include <memory>
@@ -56,11 +39,6 @@ namespace orvital::cli {
 namespace {
 
 // --- What the command line names ---
-
-QString findCaption(const QString& form) {
-    const PageInfo* page = pageByForm(form);
-    return page ? QString::fromUtf8(page->caption) : form;
-}
 
 struct CommandName {
     const char* name;
@@ -364,7 +342,7 @@ Options parseOptions(const QStringList& arguments) {
 }
 
 // The check boxes of the page "Отчёт" a list names, by caption or form name.
-QStringList reportBoxes(const ReportPage&, const QString& list) {
+QStringList reportBoxes(const QString& list) {
     QStringList names;
     for (const QString& raw : list.split(u',')) {
         const QString wanted = raw.trimmed();
@@ -454,16 +432,8 @@ void validate(const Options& options, const CommandName& command) {
     }
     if (options.groups && name != QLatin1String("report"))
         throw UsageError{u8("--groups только для команды report")};
-    if (options.groups) {
-        // The names are checked on a page of its own, before anything goes on the line.
-        QtSerialPort port;
-        SystemClock clock;
-        CliDialogs dialogs;
-        MeterLink link(port, clock);
-        PageContext context{link, clock, dialogs};
-        const ReportPage page(context);
-        reportBoxes(page, *options.groups);
-    }
+    if (options.groups)
+        reportBoxes(*options.groups); // the names are checked before anything goes on the line
     if ((options.json || options.csv || options.date) && name != QLatin1String("read"))
         throw UsageError{u8("--json, --csv и --date только для команды read")};
     if (options.json && options.csv)
@@ -547,6 +517,9 @@ Line makeLine(const Options& options, const QString& portName, bool echo) {
 
 // --- The run ---
 
+// "Профиль мощности" on the export page is ticked as the window opens.
+constexpr bool ProfileExportEnabledAtStart = true;
+
 struct MeterResult {
     QString address;
     QStringList failures;
@@ -560,13 +533,13 @@ public:
     int exec();
 
 private:
-    void runMeter(MeterSession& session, const QString& address);
-    QStringList readPages(const QString& address);
-    void report(MeterSession& session, const QString& path);
-    void exportProfile(MeterSession& session, const QString& path);
-    void writeSettings(MeterSession& session, const QString& path);
-    void writeSchedule(MeterSession& session, const QString& path);
-    void writeHolidays(MeterSession& session, const QString& path);
+    QStringList runMeter(LinkSession& session, const QString& address);
+    QStringList readPages(LinkSession& session, const QString& address);
+    QStringList report(LinkSession& session, const QString& path);
+    QStringList exportProfile(LinkSession& session, const QString& path);
+    QStringList writeSettings(LinkSession& session, const QString& address, const QString& path);
+    QStringList writeSchedule(LinkSession& session, const QString& path);
+    QStringList writeHolidays(LinkSession& session, const QString& path);
     void printPage(const QString& address, const PageInfo& page, const PageReadResult& read);
     void printCsv();
     void progress(const QString& address, const QString& what);
@@ -628,14 +601,9 @@ int Run::exec() {
 
     std::vector<MeterResult> results;
     for (const QString& address : options_.addresses) {
-        QStringList failures;
-        if (command_ == QLatin1String("read")) {
-            failures = readPages(address);
-        } else {
-            MeterSession session(*line_.port, *line_.clock, settings_, address, trace_);
-            runMeter(session, address);
-            failures = session.failures();
-        }
+        // A link of its own for every meter, so nothing of one meter's run reaches the next.
+        LinkSession session(*line_.port, *line_.clock, settings_, address, trace_);
+        const QStringList failures = runMeter(session, address);
         results.push_back({address, failures});
         for (const QString& failure : failures)
             streams_.err << u8("адрес %1: %2").arg(address, failure) << Qt::endl;
@@ -652,33 +620,34 @@ int Run::exec() {
     return ExitOk;
 }
 
-void Run::runMeter(MeterSession& session, const QString& address) {
+QStringList Run::runMeter(LinkSession& session, const QString& address) {
     const QString file =
         options_.positional.isEmpty() ? QString() : fileFor(options_.positional.first(), address);
+    if (command_ == QLatin1String("read"))
+        return readPages(session, address);
     if (command_ == QLatin1String("report")) {
         progress(address, u8("Отчёт"));
-        report(session, file);
-    } else if (command_ == QLatin1String("export-profile")) {
-        progress(address, u8("Отчёт по профилю мощности"));
-        exportProfile(session, file);
-    } else if (command_ == QLatin1String("write-settings")) {
-        writeSettings(session, file);
-    } else if (command_ == QLatin1String("write-schedule")) {
-        progress(address, u8("Тарифное расписание"));
-        writeSchedule(session, file);
-    } else if (command_ == QLatin1String("write-holidays")) {
-        progress(address, u8("Праздники"));
-        writeHolidays(session, file);
-    } else if (command_ == QLatin1String("set-time")) {
-        progress(address, u8("Время"));
-        session.time->CheckBox19->setChecked(true);
-        session.run(QStringLiteral("Button8Click"), [&session] { session.time->Button8Click(); });
+        return report(session, file);
     }
+    if (command_ == QLatin1String("export-profile")) {
+        progress(address, u8("Отчёт по профилю мощности"));
+        return exportProfile(session, file);
+    }
+    if (command_ == QLatin1String("write-settings"))
+        return writeSettings(session, address, file);
+    if (command_ == QLatin1String("write-schedule")) {
+        progress(address, u8("Тарифное расписание"));
+        return writeSchedule(session, file);
+    }
+    if (command_ == QLatin1String("write-holidays")) {
+        progress(address, u8("Праздники"));
+        return writeHolidays(session, file);
+    }
+    progress(address, u8("Время"));
+    return session.runWrites(clockWrite());
 }
 
-QStringList Run::readPages(const QString& address) {
-    // No window behind it: the pages' read steps on a link of their own, fresh for each meter.
-    LinkSession session(*line_.port, *line_.clock, settings_, address, trace_);
+QStringList Run::readPages(LinkSession& session, const QString& address) {
     QStringList failures;
     for (const QString& name : options_.positional) {
         const PageInfo& page = *pageByCliName(name);
@@ -719,13 +688,14 @@ void Run::printCsv() {
     streams_.out << QChar(0xFEFF) << csv_.text();
 }
 
-void Run::report(MeterSession& session, const QString& path) {
+QStringList Run::report(LinkSession& session, const QString& path) {
+    // What the page "Связь" and the address field would hold.
     ReportSettings settings;
-    settings.port = session.connection->ComboBox3->currentText();
-    settings.speedIndex = session.connection->ComboBox4->currentIndex();
-    settings.address = session.access->Edit5->text();
+    settings.port = settings_.portName;
+    settings.speedIndex = settings_.speedIndex;
+    settings.address = session.address();
     if (options_.groups) {
-        settings.boxes = reportBoxes(*session.report, *options_.groups);
+        settings.boxes = reportBoxes(*options_.groups);
     } else {
         for (const ReportGroup& group : reportGroups())
             settings.boxes << QString::fromLatin1(group.box);
@@ -733,89 +703,78 @@ void Run::report(MeterSession& session, const QString& path) {
     // Nothing to show the report's reads on: the command line has no pages.
     ReportTraces traces;
     ReportOutcome outcome;
+    QStringList failures;
     // The report repeats failed exchanges itself and says in its outcome what stayed unread.
-    const bool completed = session.runQuietly(
-        u8("Отчёт"), [&] { outcome = writeParameterReport(settings, session.link, traces, path); });
+    const bool completed = session.run(
+        u8("Отчёт"), [&] { outcome = writeParameterReport(settings, session.link, traces, path); },
+        failures);
     if (completed && !outcome.message().isEmpty())
-        session.addFailure(u8("Отчёт: ") + outcome.message());
+        failures << u8("Отчёт: ") + outcome.message();
+    return failures;
 }
 
-void Run::exportProfile(MeterSession& session, const QString& path) {
+QStringList Run::exportProfile(LinkSession& session, const QString& path) {
     ExportOutcome outcome;
-    const bool enabled = session.profileExport->CheckBox51->isChecked();
-    const bool completed = session.runQuietly(u8("Отчёт по профилю мощности"), [&] {
-        outcome =
-            writeProfileExport(session.link, session.profile->profile, *line_.clock, enabled, path);
-    });
+    ProfileBuffer profile;
+    QStringList failures;
+    const bool completed = session.run(
+        u8("Отчёт по профилю мощности"),
+        [&] {
+            outcome = writeProfileExport(session.link, profile, *line_.clock,
+                                         ProfileExportEnabledAtStart, path);
+        },
+        failures);
     if (completed && !outcome.message().isEmpty())
-        session.addFailure(u8("Отчёт по профилю мощности: ") + outcome.message());
+        failures << u8("Отчёт по профилю мощности: ") + outcome.message();
+    return failures;
 }
 
-void Run::writeSettings(MeterSession& session, const QString& path) {
-    session.dialogs.file = path;
-    const QString folder = QFileInfo(path).absolutePath();
-    MeterPage* const pages[] = {session.limits, session.display, session.tariffs};
-    const bool loaded = session.run(u8("Загрузка из файла"), [&] {
-        for (MeterPage* page : pages)
-            loadSettingsPage(*page, session.dialogs, folder);
-    });
-    if (!loaded)
-        return;
-    // Only the groups the file feeds go out: any other one would carry start-up defaults into
-    // the meter. Every group that goes out is whole in the file (checked before the line).
-    const SettingsFile file(path);
-    const QString address = session.access->Edit5->text();
+QStringList Run::writeSettings(LinkSession& session, const QString& address, const QString& path) {
+    QStringList failures;
     QStringList leftAlone;
-    for (MeterPage* page : pages) {
-        std::vector<PageStep> steps;
-        for (PageStep& step : page->writeSteps()) {
-            if (!step.runsFor(settings_.meterType))
-                continue;
-            const SettingsGroup* group = settingsGroupOf(QLatin1String(step.handler));
-            const GroupHolding held = group ? holding(file, *group) : GroupHolding{};
-            if (!held.any) {
-                leftAlone << (group ? u8(group->caption) : QString::fromLatin1(step.handler));
-                continue;
-            }
-            steps.push_back(std::move(step));
-        }
-        if (steps.empty())
-            continue;
+    std::vector<WriteStep> steps;
+    const bool loaded = session.run(
+        u8("Загрузка из файла"),
+        [&] { steps = settingsWrites(SettingsFile(path), settings_.meterType, leftAlone); },
+        failures);
+    if (loaded) {
         // Each page is written as the operator writes it: an error stops that page only.
-        progress(address, findCaption(page->objectName()));
-        session.runSteps(steps);
+        failures << session.runWrites(
+            steps,
+            [](const WriteStep& step) {
+                const SettingsGroup* group = settingsGroupOf(QLatin1String(step.handler));
+                return group ? QString::fromLatin1(group->page) : QString();
+            },
+            [&](const QString& page) {
+                const PageInfo* info = pageByForm(page);
+                progress(address, info ? u8(info->caption) : page);
+            });
     }
     if (!leftAlone.isEmpty())
         streams_.err << u8("адрес %1: не записано, этого нет в файле: %2")
                             .arg(address, leftAlone.join(QStringLiteral(", ")))
                      << Qt::endl;
+    return failures;
 }
 
-void Run::writeSchedule(MeterSession& session, const QString& path) {
-    session.dialogs.file = path;
-    SchedulePage& schedule = *session.schedule;
-    const bool loaded = session.run(u8("Загрузка из файла"), [&] {
-        loadScheduleFile(schedule, session.dialogs, QFileInfo(path).absolutePath());
-    });
-    if (!loaded)
-        return;
-    for (int month = 0; month < SchedulePage::Months; ++month) {
-        {
-            const QSignalBlocker quiet(schedule.ComboBox6);
-            schedule.ComboBox6->setCurrentIndex(month);
-        }
-        schedule.LoadTarRas();
-        session.runSteps(schedule.writeSteps());
-    }
+QStringList Run::writeSchedule(LinkSession& session, const QString& path) {
+    QStringList failures;
+    ScheduleModel model;
+    if (!session.run(
+            u8("Загрузка из файла"), [&] { model.setLines(readScheduleFile(path)); }, failures))
+        return failures;
+    // Month by month as the operator would choose them: an error stops that month only.
+    return failures << session.runWrites(scheduleWrites(model),
+                                         [](const WriteStep& step) { return step.caption; });
 }
 
-void Run::writeHolidays(MeterSession& session, const QString& path) {
-    session.dialogs.file = path;
-    const bool loaded = session.run(u8("Загрузка из файла"), [&] {
-        loadHolidayFile(*session.holidays, session.dialogs, QFileInfo(path).absolutePath());
-    });
-    if (loaded)
-        session.runSteps(session.holidays->writeSteps());
+QStringList Run::writeHolidays(LinkSession& session, const QString& path) {
+    QStringList failures;
+    HolidayList list;
+    if (!session.run(
+            u8("Загрузка из файла"), [&] { list.setEntries(readHolidayFile(path)); }, failures))
+        return failures;
+    return failures << session.runWrites(holidayWrites(list));
 }
 
 void Run::printSummary(const std::vector<MeterResult>& results) {

@@ -3,6 +3,9 @@
 #include "base/error.h"
 #include "protocol/page_set.h"
 
+#include <exception>
+#include <optional>
+
 namespace orvital::cli {
 
 LinkSession::LinkSession(SerialPort& port, Clock& clock, const LineSettings& line,
@@ -55,12 +58,63 @@ PageReadResult LinkSession::readPage(const PageInfo& page, int retries, const QD
             tracedError(e.message());
             result.failures << step_ + QStringLiteral(": ") + e.message();
             break;
+        } catch (const std::exception& e) {
+            result.failures << step_ + QStringLiteral(": ") + QString::fromLocal8Bit(e.what());
+            break;
         }
         result.values = values;
         if (!outcome.ok)
             result.failures << step_ + QStringLiteral(": ") + outcome.message;
     }
     return result;
+}
+
+QStringList LinkSession::runWrites(const std::vector<WriteStep>& steps,
+                                   const std::function<QString(const WriteStep&)>& unitOf,
+                                   const std::function<void(const QString&)>& onUnit) {
+    QStringList failures;
+    ReadContext context{link, clock_, line_.meterType, {}};
+    std::optional<QString> unit;
+    std::optional<QString> stoppedUnit;
+    for (const WriteStep& step : steps) {
+        const QString stepUnit = unitOf ? unitOf(step) : QString();
+        if (stoppedUnit && *stoppedUnit == stepUnit)
+            continue;
+        if (!unit || *unit != stepUnit) {
+            unit = stepUnit;
+            if (onUnit)
+                onUnit(stepUnit);
+        }
+        step_ = QString::fromLatin1(step.handler);
+        try {
+            const StepResult outcome = step.run(context);
+            if (!outcome.ok)
+                failures << step_ + QStringLiteral(": ") + outcome.message;
+        } catch (const AppError& e) {
+            tracedError(e.message());
+            failures << step_ + QStringLiteral(": ") + e.message();
+            stoppedUnit = stepUnit;
+        } catch (const std::exception& e) {
+            failures << step_ + QStringLiteral(": ") + QString::fromLocal8Bit(e.what());
+            stoppedUnit = stepUnit;
+        }
+    }
+    return failures;
+}
+
+bool LinkSession::run(const QString& name, const std::function<void()>& work,
+                      QStringList& failures) {
+    step_ = name;
+    try {
+        work();
+        return true;
+    } catch (const AppError& e) {
+        tracedError(e.message());
+        failures << name + QStringLiteral(": ") + e.message();
+    } catch (const std::exception& e) {
+        failures << name + QStringLiteral(": ") + QString::fromLocal8Bit(e.what());
+    }
+    return false;
 }
 
 } // namespace orvital::cli

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/file_writes.h"
 #include "cli/line_settings.h"
 #include "cli/tracing_port.h"
 #include "link/meter_link.h"
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 namespace orvital {
 class Clock;
@@ -39,6 +41,20 @@ public:
     // outcome of the one before; a step whose exchange failed runs again up to `retries` times;
     // an error of the line stops the page. `profileDate` is the day of the power profile.
     PageReadResult readPage(const PageInfo& page, int retries, const QDate& profileDate = {});
+
+    // Runs write steps in order, each whatever the outcome of the one before; an error stops
+    // the steps of its unit (a page, a month: `unitOf`, all steps one unit without it) and the
+    // run goes on with the next unit. `onUnit` hears of every unit as it begins. Returns what
+    // failed, "handler: text" each.
+    QStringList runWrites(const std::vector<WriteStep>& steps,
+                          const std::function<QString(const WriteStep&)>& unitOf = {},
+                          const std::function<void(const QString&)>& onUnit = {});
+
+    // Runs a piece of work that judges its exchanges itself (the report, the export), naming it
+    // in the trace; an error goes into `failures` as "name: text". False after an error.
+    bool run(const QString& name, const std::function<void()>& work, QStringList& failures);
+
+    const QString& address() const { return address_; }
 
 private:
     void traced(const ExchangeRecord& record);

@@ -1,14 +1,11 @@
 #include "cli/cli_app.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QTextStream>
 
 #include <cstdio>
-#include <cstdlib>
 
 #ifdef Q_OS_UNIX
-#include <cerrno>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 #ifdef Q_OS_WIN
@@ -62,32 +59,17 @@ bool stderrIsTerminal() {
 
 int main(int argc, char** argv) {
 #ifdef Q_OS_WIN
-    // Windows' own platform plugin is the one shipped with the program, and it needs no desktop
-    // for widgets that are never shown.
     const ConsoleCodePage codePage;
-#else
-    // The pages are the window's own widgets, but a run from cron or over ssh has no display:
-    // without a platform chosen by the caller, the widgets live off screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
-#ifdef Q_OS_UNIX
-    // Cron gives no runtime folder; Qt would make one itself but say so on stderr, which a script
-    // reads as a failure. A private one of our own is made quietly.
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QByteArray runtime =
-            QByteArray("/tmp/orvital-cli-runtime-") + QByteArray::number(quint64(::getuid()));
-        if (::mkdir(runtime.constData(), 0700) == 0 || errno == EEXIST)
-            qputenv("XDG_RUNTIME_DIR", runtime);
-    }
-#endif
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("orvital-cli"));
+    // No widgets: the command line needs no display and no platform plugin, so it runs the same
+    // from cron, over ssh and in a service.
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orvital-cli"));
 
     QTextStream out(stdout);
     QTextStream err(stderr);
     const bool terminal = stderrIsTerminal();
-    QStringList arguments = QApplication::arguments();
+    QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     return orvital::cli::runCli(arguments, {out, err, terminal});
 }
