@@ -79,7 +79,12 @@ void CsvTable::add(const QString& address, const QJsonObject& values) {
 }
 
 QString CsvTable::text() const {
+#ifdef Q_OS_WIN
+    // The program's standard output is in text mode there and ends every line with CR LF.
+    const QString end = QStringLiteral("\n");
+#else
     const QString end = QStringLiteral("\r\n");
+#endif
     QString text = QStringLiteral("address;table");
     for (const QString& column : columns_)
         text += u';' + column;

@@ -31,6 +31,7 @@ struct Result {
     int exitCode = -1;
     QString out;
     QString err;
+    QByteArray outBytes; // as written, before the line ends are compared
 };
 
 // The one line every test runs on: the virtual meter of the window, without waits.
@@ -61,7 +62,8 @@ public:
             return result;
         }
         result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.out = text(process.readAllStandardOutput());
+        result.outBytes = process.readAllStandardOutput();
+        result.out = text(result.outBytes);
         result.err = text(process.readAllStandardError());
         return result;
     }
@@ -712,6 +714,36 @@ private slots:
 
     // A meter that never answers: nothing of what the pages hold after start-up (the PC clock,
     // "Нет", the typed address) is printed as read, in the JSON and the text alike.
+    // The tables of a page as a spreadsheet opens them: the UTF-8 mark, a header row,
+    // semicolons, a decimal comma, a row per record of every meter, CR LF.
+    void csvOpensInASpreadsheet() {
+        Cli cli;
+        const Result result = cli.run(
+            {"read", "maxima", "--csv", "--port", "virtual:1,2:instant", "--address", "1,2"});
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY(result.outBytes.startsWith("\xEF\xBB\xBF"));
+        QVERIFY(result.outBytes.endsWith("\r\n"));
+        QCOMPARE(result.outBytes.count('\n'), result.outBytes.count("\r\n"));
+        const QStringList lines = QString::fromUtf8(result.outBytes.mid(3))
+                                      .remove(u'\r')
+                                      .split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1 + 2 * 6);
+        QCOMPARE(lines.first(),
+                 QStringLiteral("address;table;date;quantity;resettable;time;unit;value"));
+        static const QRegularExpression decimal(QStringLiteral("^\\d+,\\d+$"));
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QStringList cells = lines[i].split(u';');
+            QCOMPARE(cells.size(), 8);
+            QCOMPARE(cells[0], i <= 6 ? QStringLiteral("1") : QStringLiteral("2"));
+            QCOMPARE(cells[1], QStringLiteral("maxima"));
+            QVERIFY2(decimal.match(cells[7]).hasMatch(), qPrintable(lines[i]));
+            QVERIFY(cells[4] == QStringLiteral("да") || cells[4] == QStringLiteral("нет"));
+        }
+        const Result twoPages = cli.run({"read", "maxima", "time", "--csv", "--port", Instant});
+        QCOMPARE(twoPages.exitCode, 2);
+        QVERIFY(twoPages.out.isEmpty());
+    }
+
     void silentMeterShowsNoValues() {
         Cli cli;
         const QStringList read = {"read",
