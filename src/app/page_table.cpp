@@ -83,20 +83,28 @@ constexpr HeaderEnabling SaveOnly{false, false, false, true};
 
 } // namespace
 
+// The rows in page-index order take their form names and captions from the page set, which the
+// command line shares.
+static std::vector<PageRow> withNames(std::vector<PageRow> rows) {
+    const auto pages = pageSet();
+    Q_ASSERT(rows.size() == pages.size());
+    for (std::size_t index = 0; index < rows.size() && index < pages.size(); ++index) {
+        rows[index].name = pages[index].form;
+        rows[index].caption = pages[index].caption;
+    }
+    return rows;
+}
+
 const std::vector<PageRow>& pageTable() {
-    static const std::vector<PageRow> table = {
-        {"TabSheet7",
-         "Связь",
-         ReadWrite,
+    static const std::vector<PageRow> table = withNames({
+        {ReadWrite,
          build<ConnectionPage>(),
          {},
          {},
          {{StartUp::OpenPort,
            pageAction<ConnectionPage>([](ConnectionPage& page) { page.openSelectedPort(); })}}},
-        {"ControlPanel", "Доступ", ReadWrite, build<AccessPage>()},
-        {"TabSheet8",
-         "Время",
-         ReadWrite,
+        {ReadWrite, build<AccessPage>()},
+        {ReadWrite,
          build<TimePage>(),
          {},
          {},
@@ -105,56 +113,41 @@ const std::vector<PageRow>& pageTable() {
            pageAction<TimePage>([](TimePage& page) { page.ComboBox8->setCurrentIndex(0); })},
           {StartUp::PortSettings,
            pageAction<TimePage>([](TimePage& page) { page.ComboBox1->setCurrentIndex(0); })}}},
-        {"TabSheet5", "Показания", ReadOnly, build<ReadingsPage>()},
-        {"TabSheet1",
-         "Тарифное расписание",
-         All,
+        {ReadOnly, build<ReadingsPage>()},
+        {All,
          build<SchedulePage>(),
          fileAction<SchedulePage>(loadScheduleFile),
          fileAction<SchedulePage>(saveScheduleFile),
          {{StartUp::ScheduleFile, folderAction<SchedulePage>(startUpSchedule)},
           {StartUp::ScheduleGrid,
            pageAction<SchedulePage>([](SchedulePage& page) { page.layoutGrid(); })}}},
-        {"TabSheet10",
-         "Праздники",
-         All,
+        {All,
          build<HolidayPage>(),
          fileAction<HolidayPage>(loadHolidayFile),
          fileAction<HolidayPage>(saveHolidayFile),
          {{StartUp::HolidayFile, folderAction<HolidayPage>(startUpHolidays)}}},
-        {"TabSheet9",
-         "Импульсный выход и лимиты",
-         All,
+        {All,
          build<PulseLimitsPage>(),
          settingsFileAction(loadSettingsPage),
          settingsFileAction(saveSettingsPage),
          {SettingsStartUp}},
-        {"TabSheet11",
-         "Циклическая индикация",
-         All,
+        {All,
          build<DisplayPage>(),
          settingsFileAction(loadSettingsPage),
          settingsFileAction(saveSettingsPage),
          {SettingsStartUp}},
-        {"TabSheet6",
-         "Управление тарифами",
-         {true, true, false, true},
+        {{true, true, false, true},
          build<TariffControlPage>(),
          {},
          settingsFileAction(saveSettingsPage),
          {SettingsStartUp}},
-        {"TabSheet3", "Сервис", {true, false, true, true}, build<ServicePage>()},
-        {"TabSheet13", "Максимумы", ReadWrite, build<MaximaPage>()},
-        {"TabSheet12", "Журнал событий", ReadOnly, build<JournalPage>()},
-        {"TabSheet14", "Профиль мощности", ReadOnly, build<ProfilePage>()},
-        {"TabSheet2", "Отчёт", SaveOnly, build<ReportPage>(), {}, reportFile},
-        {"TabSheet15",
-         "Отчёт по профилю мощности",
-         SaveOnly,
-         build<ProfileExportPage>(),
-         {},
-         profileExportFile},
-    };
+        {{true, false, true, true}, build<ServicePage>()},
+        {ReadWrite, build<MaximaPage>()},
+        {ReadOnly, build<JournalPage>()},
+        {ReadOnly, build<ProfilePage>()},
+        {SaveOnly, build<ReportPage>(), {}, reportFile},
+        {SaveOnly, build<ProfileExportPage>(), {}, profileExportFile},
+    });
     return table;
 }
 

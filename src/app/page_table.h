@@ -59,14 +59,15 @@ struct StartUpStep {
 // A page's read and write steps come from the page itself; the row adds what lies outside the
 // page: its tab, its header buttons, its files and its part in the start-up.
 struct PageRow {
-    const char* name;
-    const char* caption;
     HeaderEnabling buttons;
     // Builds the page; empty for a page not built yet (an empty tab sheet stands in).
     std::function<MeterPage*(PageContext&)> create;
     PageAction load = {};
     PageAction save = {};
     std::vector<StartUpStep> startUp = {};
+    // From the page set (pageSet() of the same index).
+    const char* name = nullptr;
+    const char* caption = nullptr;
 };
 
 const std::vector<PageRow>& pageTable();
