@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,11 +41,13 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <QSocketNotifier>
@@ -182,6 +185,32 @@ QIcon writeIcon() {
     });
 }
 
+// Shows a header button's key after its hint ("Чтение из счётчика (Ctrl+R)") when the tool tip
+// comes up; the hint itself stays the button's plain tool tip.
+class KeyHint final : public QObject {
+public:
+    KeyHint(QKeySequence key, QAbstractButton* button) : QObject(button), key_(std::move(key)) {}
+
+    static QString text(const QString& hint, const QKeySequence& key) {
+        return hint + QStringLiteral(" (") + key.toString(QKeySequence::NativeText) + u')';
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ToolTip)
+            return false;
+        auto* button = static_cast<QWidget*>(watched);
+        if (button->toolTip().isEmpty())
+            return false;
+        const auto* help = static_cast<QHelpEvent*>(event);
+        QToolTip::showText(help->globalPos(), text(button->toolTip(), key_), button);
+        return true;
+    }
+
+private:
+    QKeySequence key_;
+};
+
 } // namespace
 
 TMainForm::TMainForm(AppContext ctx, QWidget* parent)
@@ -309,6 +338,25 @@ void TMainForm::buildHeader() {
     guardedClick(BitBtn1, &TMainForm::BitBtn1Click);
     guardedClick(BitBtn2, &TMainForm::BitBtn2Click);
     guardedClick(TraceButton, &TMainForm::TraceButtonClick);
+
+    // The header buttons' keys, anywhere in the window. A key clicks its button, so a button
+    // disabled on the page shown makes its key do nothing, and a key pressed while an operation
+    // runs is dropped with the other input.
+    const std::pair<QAbstractButton*, QKeySequence> keys[] = {
+        {BitBtn1, QKeySequence(Qt::CTRL | Qt::Key_R)},
+        {BitBtn2, QKeySequence(Qt::CTRL | Qt::Key_W)},
+        {SpeedButton1, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {SpeedButton2, QKeySequence(Qt::CTRL | Qt::Key_S)},
+    };
+    for (const auto& [button, key] : keys) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setObjectName(button->objectName() + QStringLiteral("Key"));
+        connect(shortcut, &QShortcut::activated, button, [button] {
+            if (button->isEnabled())
+                button->click();
+        });
+        button->installEventFilter(new KeyHint(key, button));
+    }
 }
 
 void TMainForm::buildPages() {

@@ -42,6 +42,13 @@ public:
     std::optional<QString> saveFile(const FileRequest& request) override {
         return unattended_ ? std::nullopt : shown_.saveFile(request);
     }
+    // Nobody is there to answer: a write that needs a yes is not made.
+    bool confirm(const QString& question) override {
+        if (!unattended_)
+            return shown_.confirm(question);
+        qWarning().noquote() << question << QStringLiteral("Нет");
+        return false;
+    }
     std::unique_ptr<ProgressBox> showProgress(const QString& title) override {
         return shown_.showProgress(title);
     }

@@ -1,6 +1,8 @@
 #include "params/access_page.h"
 
+#include "link/meter_link.h"
 #include "protocol/addresses.h"
+#include "widgets/dialogs.h"
 #include "widgets/labels.h"
 
 #include <QCheckBox>
@@ -77,8 +79,27 @@ void AccessPage::cleanUp(QLineEdit* edit) {
     edit->setCursorPosition(std::clamp<int>(cursor - int(first), 0, int(last - first)));
 }
 
+QString AccessPage::addressQuestion(MeterAddress current, MeterAddress next) {
+    return QStringLiteral("Сменить сетевой адрес счётчика %1 на %2?\nПосле записи счётчик "
+                          "отвечает только по новому адресу %2, а не по %1.")
+        .arg(current.value)
+        .arg(next.value);
+}
+
 void AccessPage::Button6Click() {
-    writeNetworkAddress(ctx_.link, MeterAddress::fromText(Edit7->text()));
+    const MeterAddress next = MeterAddress::fromText(Edit7->text());
+    // Once written, the meter no longer answers at the address the request went to (the link's
+    // address field; in the window, Edit5): a mistyped address loses it until someone finds it
+    // again. The operator says yes first; a no is told in the status panel, so a page-wide write
+    // counts the address as not written.
+    const auto& addressText = ctx_.link.wiring().addressText;
+    const MeterAddress current =
+        MeterAddress::fromText(addressText ? addressText() : Edit5->text());
+    if (!ctx_.dialogs.confirm(addressQuestion(current, next))) {
+        ctx_.link.setStatus(cancelledByOperatorText());
+        return;
+    }
+    writeNetworkAddress(ctx_.link, next);
 }
 
 void AccessPage::Button25Click() {

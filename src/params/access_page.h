@@ -32,9 +32,12 @@ public:
     QLineEdit* Edit12; // group address
     QCheckBox* CheckBox20;
 
-    void Button6Click();  // write the network address
+    void Button6Click();  // write the network address (after the operator's yes)
     void Button26Click(); // read the group address
     void Button25Click(); // write the group address
+
+    // Asked before the network address is written: the meter's address now and the new one.
+    static QString addressQuestion(MeterAddress current, MeterAddress next);
 
     // The group address field: empty for none.
     void showGroupAddress(const std::optional<MeterAddress>& address);

@@ -1,7 +1,9 @@
 #include "params/maxima_page.h"
 
 #include "base/error.h"
+#include "link/meter_link.h"
 #include "protocol/maxima.h"
+#include "widgets/dialogs.h"
 #include "widgets/labels.h"
 
 #include <QCheckBox>
@@ -44,19 +46,20 @@ struct MaximumRow {
     const char* designText;
     QCheckBox* MaximaPage::*reset;
     const char* resetName;
+    const char* resetWord; // "Сбросить максимум ..." of this quantity
 };
 
 // In the order the page reads and resets them.
 constexpr MaximumRow Rows[MaximumQuantities] = {
     {MaximumQuantity::Voltage, &MaximaPage::voltageLabel, "voltageLabel", "Напряжение, В",
      &MaximaPage::Edit11, "Edit11", &MaximaPage::Edit18, "Edit18", "000,0", &MaximaPage::CheckBox24,
-     "CheckBox24"},
+     "CheckBox24", "напряжения"},
     {MaximumQuantity::Current, &MaximaPage::currentLabel, "currentLabel", "Ток, А",
      &MaximaPage::Edit19, "Edit19", &MaximaPage::Edit20, "Edit20", "00,00", &MaximaPage::CheckBox25,
-     "CheckBox25"},
+     "CheckBox25", "тока"},
     {MaximumQuantity::Power, &MaximaPage::powerLabel, "powerLabel", "Мощность, кВт",
      &MaximaPage::Edit21, "Edit21", &MaximaPage::Edit22, "Edit22", "00,00", &MaximaPage::CheckBox26,
-     "CheckBox26"},
+     "CheckBox26", "мощности"},
 };
 
 QLineEdit* makeEdit(const char* name, const QString& text, QWidget* parent) {
@@ -144,8 +147,30 @@ void MaximaPage::Button59Click() {
     }
 }
 
+QString MaximaPage::resetQuestion(const QStringList& quantities) {
+    if (quantities.size() == 1)
+        return QStringLiteral("Сбросить максимум %1?\nПрежнее значение будет потеряно.")
+            .arg(quantities.front());
+    const QString named = quantities.mid(0, quantities.size() - 1).join(QStringLiteral(", ")) +
+                          QStringLiteral(" и ") + quantities.back();
+    return QStringLiteral("Сбросить максимумы %1?\nПрежние значения будут потеряны.").arg(named);
+}
+
 void MaximaPage::Button60Click() {
     // Only a ticked quantity's reset goes out; the others send nothing.
+    QStringList ticked;
+    for (const MaximumRow& row : Rows)
+        if ((this->*row.reset)->isChecked())
+            ticked << QString::fromUtf8(row.resetWord);
+    if (ticked.isEmpty())
+        return;
+    // A reset maximum cannot be written back: the operator says yes first. A no is told in the
+    // status panel, so a page-wide write counts the reset as not made rather than as nothing to
+    // do.
+    if (!ctx_.dialogs.confirm(resetQuestion(ticked))) {
+        ctx_.link.setStatus(cancelledByOperatorText());
+        return;
+    }
     for (const MaximumRow& row : Rows)
         if ((this->*row.reset)->isChecked())
             resetMaximum(ctx_.link, row.quantity);

@@ -4,6 +4,7 @@
 #include "protocol/maxima.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -35,6 +36,9 @@ public:
 
     void Button59Click(); // read the maxima of the three quantities (0x33)
     void Button60Click(); // reset the resettable maximum of each ticked quantity (0x12)
+
+    // Asked before the reset, with the ticked quantities in the genitive ("напряжения", "тока").
+    static QString resetQuestion(const QStringList& quantities);
 
 private:
     void buildControls();

@@ -20,6 +20,11 @@ public:
     virtual bool cancelRequested() = 0;
 };
 
+// What a page shows in the status panel when the operator answered "Нет" to its question.
+inline QString cancelledByOperatorText() {
+    return QStringLiteral("Отменено оператором");
+}
+
 // Every modal box and file dialog the program shows goes through here, so tests answer them
 // from a script instead of blocking.
 class Dialogs {
@@ -40,6 +45,12 @@ public:
     // Full path chosen, or nothing when the operator cancelled.
     virtual std::optional<QString> openFile(const FileRequest& request) = 0;
     virtual std::optional<QString> saveFile(const FileRequest& request) = 0;
+    // A Yes/No question before a write that writing again cannot undo; true only for "Да". A
+    // box that cannot ask answers no, so nothing goes out that nobody confirmed.
+    virtual bool confirm(const QString& question) {
+        (void)question;
+        return false;
+    }
     // A progress box shown until the returned object is destroyed; none where nothing can show
     // one.
     virtual std::unique_ptr<ProgressBox> showProgress(const QString& title) {

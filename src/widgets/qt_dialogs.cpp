@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -77,6 +78,17 @@ std::optional<QString> QtDialogs::saveFile(const FileRequest& request) {
     return chosen(QFileDialog::getSaveFileName(parent_, QString(), startPath(request),
                                                qtFilter(request.filter), nullptr,
                                                QFileDialog::DontConfirmOverwrite));
+}
+
+bool QtDialogs::confirm(const QString& question) {
+    QMessageBox box(QMessageBox::Question, title_, question, QMessageBox::Yes | QMessageBox::No,
+                    parent_);
+    box.setObjectName(QStringLiteral("ConfirmBox"));
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 std::unique_ptr<ProgressBox> QtDialogs::showProgress(const QString& title) {

@@ -21,6 +21,8 @@ public:
     void showMessage(const QString& message) override;
     std::optional<QString> openFile(const FileRequest& request) override;
     std::optional<QString> saveFile(const FileRequest& request) override;
+    // "Да" / "Нет" with "Нет" the default, so a hurried Enter writes nothing.
+    bool confirm(const QString& question) override;
     std::unique_ptr<ProgressBox> showProgress(const QString& title) override;
 
     // "Description|pattern[|Description|pattern...]" as the program writes its filters, into

@@ -8,8 +8,9 @@
 
 namespace orvital {
 
-// Dialogs for tests: records every box and every file request, and answers the file dialogs
-// from a queue. An empty queue answers as an operator who cancels.
+// Dialogs for tests: records every box, every question and every file request, and answers the
+// file dialogs and the questions from queues. An empty file queue answers as an operator who
+// cancels; an empty question queue answers yes, so a test that writes needs no script for it.
 class ScriptedDialogs final : public Dialogs {
 public:
     enum class BoxKind { Error, Warning, Message };
@@ -37,6 +38,15 @@ public:
         return answer(FileKind::Save, request);
     }
 
+    bool confirm(const QString& question) override {
+        questions.push_back(question);
+        if (confirmAnswers.empty())
+            return true;
+        const bool yes = confirmAnswers.front();
+        confirmAnswers.pop_front();
+        return yes;
+    }
+
     // Every progress box shown, with each update it got.
     struct ProgressUpdate {
         QString text;
@@ -58,7 +68,12 @@ public:
         fileAnswers.push_back(std::move(answer));
     }
 
+    // The next question is answered so: true for "Да", false for "Нет".
+    void queueConfirmAnswer(bool yes) { confirmAnswers.push_back(yes); }
+
     std::vector<Box> boxes;
+    std::vector<QString> questions;
+    std::deque<bool> confirmAnswers;
     std::vector<FileCall> fileCalls;
     std::deque<std::optional<QString>> fileAnswers;
     std::vector<ProgressLog> progressLogs;

@@ -4,8 +4,10 @@
 
 #include <QAbstractTableModel>
 #include <QActionEvent>
+#include <QClipboard>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -653,7 +655,45 @@ void StringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
     QTableView::mouseDoubleClickEvent(event);
 }
 
+QString StringGrid::tableText() const {
+    std::vector<int> cols;
+    std::vector<int> rows;
+    const GridRect block = selection();
+    const bool chosen = !selectionModel()->selection().isEmpty() &&
+                        (block.Right > block.Left || block.Bottom > block.Top);
+    for (int col = 0; col < colCount_; ++col)
+        if (!chosen || col < fixedCols_ || (col >= block.Left && col <= block.Right))
+            cols.push_back(col);
+    for (int row = 0; row < rowCount_; ++row)
+        if (!chosen || row < fixedRows_ || (row >= block.Top && row <= block.Bottom))
+            rows.push_back(row);
+    QString text;
+    for (const int row : rows) {
+        QStringList line;
+        for (const int col : cols) {
+            // A spreadsheet would take a tab or a line end in a cell for the next cell or row.
+            QString value = cell(col, row);
+            for (QChar& c : value)
+                if (c == u'\t' || c == u'\r' || c == u'\n')
+                    c = u' ';
+            line << value;
+        }
+        text += line.join(u'\t') + u'\n';
+    }
+    return text;
+}
+
+void StringGrid::copyTable() const {
+    QGuiApplication::clipboard()->setText(tableText());
+}
+
 void StringGrid::keyPressEvent(QKeyEvent* event) {
+    // The view's own copy would take the current cell alone.
+    if (event->matches(QKeySequence::Copy)) {
+        copyTable();
+        event->accept();
+        return;
+    }
     const QModelIndex before = currentIndex();
     QTableView::keyPressEvent(event);
     const QModelIndex after = currentIndex();

@@ -123,6 +123,16 @@ public:
     void setPopupMenu(QMenu* menu);
     QMenu* popupMenu() const;
 
+    // What Ctrl+C puts on the clipboard, as a spreadsheet pastes it: one line per row ending in
+    // LF, the cells of a row separated by tabs (a tab or line end inside a cell becomes a blank).
+    // A block of more than one selected cell gives that block with the headings of its columns
+    // (the fixed rows) above it and of its rows (the fixed columns) before it; otherwise, with
+    // nothing selected or only the current cell, the whole table, headings included. A menu item
+    // of the page's on Ctrl+C takes the key first; Ctrl+Insert copies there (where the platform
+    // has it as a copy key), and copyTable() does it from code.
+    QString tableText() const;
+    void copyTable() const;
+
     // Where a cell is painted, in viewport coordinates (fixed cells where they stay when the
     // grid scrolls); an empty rectangle for a cell scrolled out of view.
     QRect cellRect(int col, int row) const;

@@ -7,6 +7,7 @@
 #include "params/schedule_page.h"
 #include "params/time_page.h"
 #include "widgets/page_control.h"
+#include "widgets/qt_dialogs.h"
 #include "widgets/radio_group.h"
 #include "widgets/spin_edit.h"
 #include "widgets/string_grid.h"
@@ -17,10 +18,16 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
+
+#include <memory>
+#include <vector>
 
 using namespace orvital;
 using test::Window;
@@ -294,6 +301,171 @@ private slots:
         QCOMPARE(form.ControlPanel->Edit5->text(), QStringLiteral("0"));
     }
 
+    void networkAddressAsksFirst_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("group");
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<QString>("outcome");
+        const QString net = QStringLiteral("00 00 00 07 00 00 00 30 39");
+        const QString grp = QStringLiteral("00 00 00 07 01 ff ff ff fe");
+        const QString refused = QStringLiteral("не записано: Сетевой адрес (Отменено оператором)");
+        QTest::newRow("yes") << true << false << QStringList{net}
+                             << QStringLiteral("Записано 1 из 1");
+        QTest::newRow("no") << false << false << QStringList()
+                            << QStringLiteral("Записано 0 из 1; ") + refused;
+        QTest::newRow("no, the group address still written")
+            << false << true << QStringList{grp} << QStringLiteral("Записано 1 из 2; ") + refused;
+    }
+    // The meter answers only its new address once it is written: the operator is asked with the
+    // old and the new address, and a "Нет" leaves the meter alone and is named in panel 1.
+    void networkAddressAsksFirst() {
+        QFETCH(bool, yes);
+        QFETCH(bool, group);
+        Window w;
+        w.meter.setNetworkAddress(7);
+        auto& form = w.start();
+        w.showPage(1);
+        form.ControlPanel->Edit5->setText(QStringLiteral("7"));
+        form.ControlPanel->Edit7->setText(QStringLiteral("12345"));
+        form.ControlPanel->Edit12->setText(QStringLiteral("-2"));
+        form.ControlPanel->CheckBox18->setChecked(true);
+        form.ControlPanel->CheckBox20->setChecked(group);
+        w.dialogs.queueConfirmAnswer(yes);
+        form.BitBtn2->click();
+        QCOMPARE(w.dialogs.questions,
+                 std::vector<QString>{QStringLiteral(
+                     "Сменить сетевой адрес счётчика 7 на 12345?\nПосле записи счётчик отвечает "
+                     "только по новому адресу 12345, а не по 7.")});
+        QTEST(w.requests(), "sent");
+        QTEST(form.statusPanel1->text(), "outcome");
+        QCOMPARE(form.ControlPanel->Edit5->text(), QStringLiteral("7"));
+        QVERIFY(w.errors().isEmpty());
+    }
+
+    void headerKeys_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QList<int>>("clicks"); // BitBtn1, BitBtn2, SpeedButton1, SpeedButton2
+        QTest::newRow("Ctrl+R, Связь") << 0 << int(Qt::Key_R) << QList<int>{1, 0, 0, 0};
+        QTest::newRow("Ctrl+W, Доступ") << 1 << int(Qt::Key_W) << QList<int>{0, 1, 0, 0};
+        QTest::newRow("Ctrl+O, Расписание") << 4 << int(Qt::Key_O) << QList<int>{0, 0, 1, 0};
+        QTest::newRow("Ctrl+S, Праздники") << 5 << int(Qt::Key_S) << QList<int>{0, 0, 0, 1};
+        QTest::newRow("Ctrl+W, Показания: write disabled")
+            << 3 << int(Qt::Key_W) << QList<int>{0, 0, 0, 0};
+        QTest::newRow("Ctrl+O, Связь: load disabled")
+            << 0 << int(Qt::Key_O) << QList<int>{0, 0, 0, 0};
+        QTest::newRow("Ctrl+S, Связь: save disabled")
+            << 0 << int(Qt::Key_S) << QList<int>{0, 0, 0, 0};
+        QTest::newRow("Ctrl+R, Отчёт: read disabled")
+            << 13 << int(Qt::Key_R) << QList<int>{0, 0, 0, 0};
+    }
+    // Each header button has its key anywhere in the window; a disabled button's key does
+    // nothing.
+    void headerKeys() {
+        QFETCH(int, page);
+        QFETCH(int, key);
+        QFETCH(QList<int>, clicks);
+        Window w;
+        auto& form = w.start();
+        w.showPage(page);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QAbstractButton* buttons[] = {form.BitBtn1, form.BitBtn2, form.SpeedButton1,
+                                      form.SpeedButton2};
+        std::vector<std::unique_ptr<QSignalSpy>> spies;
+        for (QAbstractButton* button : buttons)
+            spies.push_back(std::make_unique<QSignalSpy>(button, &QAbstractButton::clicked));
+        QWidget* focus = form.focusWidget() ? form.focusWidget() : &form;
+        QTest::keyClick(focus, Qt::Key(key), Qt::ControlModifier);
+        QList<int> counted;
+        for (const auto& spy : spies)
+            counted << int(spy->count());
+        QCOMPARE(counted, clicks);
+        QVERIFY(w.errors().isEmpty());
+    }
+
+    // The tool tips name the keys; the hints themselves are as they always were.
+    void headerToolTipsNameTheKeys_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("read") << "BitBtn1"
+                              << "Чтение из счётчика (Ctrl+R)";
+        QTest::newRow("write") << "BitBtn2"
+                               << "Запись в счётчик (Ctrl+W)";
+        QTest::newRow("load") << "SpeedButton1"
+                              << "Загрузка из файла (Ctrl+O)";
+        QTest::newRow("save") << "SpeedButton2"
+                              << "Сохранение в файл (Ctrl+S)";
+    }
+    void headerToolTipsNameTheKeys() {
+        QFETCH(QString, button);
+        QFETCH(QString, shown);
+        Window w;
+        auto& form = w.start();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* target = form.findChild<QAbstractButton*>(button);
+        QVERIFY(target);
+        const QPoint at = target->rect().center();
+        QHelpEvent help(QEvent::ToolTip, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &help);
+        QCOMPARE(QToolTip::text(), shown);
+        QCOMPARE(target->toolTip(), shown.left(shown.indexOf(QStringLiteral(" ("))));
+        QToolTip::hideText();
+    }
+
+    // The operator's box: "Да" and "Нет" with "Нет" the default, so Enter writes nothing.
+    void confirmBoxDefaultsToNo_data() {
+        QTest::addColumn<QString>("press"); // a button's text, or empty for Enter
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Enter") << QString() << false;
+        QTest::newRow("Да") << "Да" << true;
+        QTest::newRow("Нет") << "Нет" << false;
+    }
+    void confirmBoxDefaultsToNo() {
+        QFETCH(QString, press);
+        QFETCH(bool, yes);
+        QtDialogs dialogs(QString::fromUtf8(TMainForm::ApplicationTitle));
+        QStringList buttons;
+        QString defaultButton;
+        QString text;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                return;
+            text = box->text();
+            for (QAbstractButton* button : box->buttons())
+                buttons << button->text();
+            defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+            if (press.isEmpty()) {
+                QTest::keyClick(box, Qt::Key_Return);
+                return;
+            }
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == press)
+                    button->click();
+        });
+        const QString question = AccessPage::addressQuestion({7}, {12345});
+        QCOMPARE(dialogs.confirm(question), yes);
+        QCOMPARE(text, question);
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{"Да", "Нет"}));
+        QCOMPARE(defaultButton, QStringLiteral("Нет"));
+    }
+
+    // Once nobody is there to answer, a question is answered no without a box.
+    void unattendedQuestionIsNo() {
+        ScriptedDialogs shown;
+        UnattendedDialogs dialogs(shown);
+        QVERIFY(dialogs.confirm(QStringLiteral("first")));
+        shown.queueConfirmAnswer(false);
+        QVERIFY(!dialogs.confirm(QStringLiteral("second")));
+        dialogs.setUnattended();
+        QVERIFY(!dialogs.confirm(QStringLiteral("third")));
+        QCOMPARE(shown.questions, (std::vector<QString>{"first", "second"}));
+    }
+
     void groupAddressRead() {
         Window w;
         auto& form = w.start();
@@ -459,6 +631,11 @@ private slots:
         QTest::newRow("Максимумы, no Сброс ticked") << 10 << true << none << nothing << "";
         QTest::newRow("Максимумы, one Сброс ticked")
             << 10 << true << ticked("CheckBox25") << "Записано 1 из 1" << ok;
+        QTest::newRow("Максимумы, the reset refused")
+            << 10 << true
+            << both(ticked("CheckBox25"), [](Window& w) { w.dialogs.queueConfirmAnswer(false); })
+            << "Записано 0 из 1; не записано: Сброс максимумов (Отменено оператором)"
+            << "Отменено оператором";
         QTest::newRow("Праздники, a date that does not exist")
             << 5 << true << holiday(10, "31.02")
             << "Записано 0 из 1; не записано: Праздники (DateError!)"

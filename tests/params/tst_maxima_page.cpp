@@ -75,6 +75,8 @@ private slots:
     void reset_data();
     void reset();
     void resetGoesOnAfterAFailure();
+    void resetAsksFirst_data();
+    void resetAsksFirst();
     void stepTables();
     void fitsThePageArea();
 };
@@ -314,6 +316,55 @@ void TstMaximaPage::resetGoesOnAfterAFailure() {
     QCOMPARE(bench.meter.requests().size(), std::size_t(3));
     QCOMPARE(std::uint8_t(bench.meter.requests()[2].at(13)), std::uint8_t(2));
     QCOMPARE(bench.status, Success);
+}
+
+void TstMaximaPage::resetAsksFirst_data() {
+    QTest::addColumn<QStringList>("ticked");
+    QTest::addColumn<QString>("question"); // empty: none asked
+    QTest::addColumn<QList<int>>("selectors");
+    const QString lost = QStringLiteral("\nПрежние значения будут потеряны.");
+    QTest::newRow("nothing ticked: nothing to ask") << QStringList() << QString() << QList<int>();
+    QTest::newRow("current") << QStringList{"CheckBox25"}
+                             << QStringLiteral("Сбросить максимум тока?\nПрежнее значение будет "
+                                               "потеряно.")
+                             << QList<int>{1};
+    QTest::newRow("voltage and power")
+        << QStringList{"CheckBox24", "CheckBox26"}
+        << QStringLiteral("Сбросить максимумы напряжения и мощности?") + lost << QList<int>{0, 2};
+    QTest::newRow("all three") << QStringList{"CheckBox24", "CheckBox25", "CheckBox26"}
+                               << QStringLiteral(
+                                      "Сбросить максимумы напряжения, тока и мощности?") +
+                                      lost
+                               << QList<int>{0, 1, 2};
+}
+
+// A reset cannot be undone: the operator is asked, naming the ticked quantities. "Да" resets as
+// before; "Нет" sends nothing, keeps every maximum and says so in the status panel.
+void TstMaximaPage::resetAsksFirst() {
+    QFETCH(QStringList, ticked);
+    QFETCH(QString, question);
+    QFETCH(QList<int>, selectors);
+    for (const bool yes : {true, false}) {
+        Bench bench;
+        MaximaData& maxima = bench.maxima();
+        bench.tick(ticked);
+        bench.dialogs.queueConfirmAnswer(yes);
+        bench.runSteps(bench.page->writeSteps());
+
+        QCOMPARE(bench.dialogs.questions,
+                 question.isEmpty() ? std::vector<QString>() : std::vector<QString>{question});
+        const QList<int> sent = yes ? selectors : QList<int>();
+        QCOMPARE(int(bench.meter.requests().size()), int(sent.size()));
+        for (qsizetype i = 0; i < sent.size(); ++i)
+            QCOMPARE(bench.meter.requests()[std::size_t(i)].toHex(' '),
+                     test::requestFrame(0x12, QByteArray(8, '\0') + char(sent[i])).toHex(' '));
+        for (int q = 0; q < 3; ++q)
+            QCOMPARE(maxima.resettable(q).value == 0, sent.contains(q));
+        QCOMPARE(bench.status, question.isEmpty() ? QString()
+                               : yes              ? Success
+                                     : QStringLiteral("Отменено оператором"));
+        QCOMPARE(bench.page->CheckBox24->isChecked(), ticked.contains("CheckBox24"));
+    }
 }
 
 void TstMaximaPage::stepTables() {

@@ -17,12 +17,14 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <vector>
 
 using namespace orvital;
 
 Q_DECLARE_METATYPE(orvital::GridRect)
+Q_DECLARE_METATYPE(std::optional<orvital::GridRect>)
 
 namespace orvital {
 char* toString(const GridRect& rect) {
@@ -121,6 +123,9 @@ private slots:
     void cellPainterHook();
     void fixedCellsStayWhenScrolled();
     void rowCountChanges();
+    void tableText_data();
+    void tableText();
+    void copyKeys();
 };
 
 void TestStringGrid::addressing_data() {
@@ -877,6 +882,106 @@ void TestStringGrid::rowCountChanges() {
     QCOMPARE(grid.cell(1, 4), QString());
     QVERIFY_THROWS_EXCEPTION(RangeError, grid.setRowCount(1));
     QCOMPARE(grid.rowCount(), 5);
+}
+
+namespace {
+
+// Two days of a schedule: a heading row over the switch times and tariffs, a column of day names.
+std::unique_ptr<StringGrid> twoDays() {
+    auto grid = std::make_unique<StringGrid>(5, 3, 1, 1);
+    const char* texts[3][5] = {{"", "Время", "Тариф", "Время", "Тариф"},
+                               {"Пн", "07:00", "1", "23:00", "2"},
+                               {"Вт", "07:30", "1", "22:00", "2"}};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 5; ++col)
+            grid->setCell(col, row, QString::fromUtf8(texts[row][col]));
+    grid->setRangeSelect(true);
+    return grid;
+}
+
+const QString WholeTwoDays = QStringLiteral("\tВремя\tТариф\tВремя\tТариф\n"
+                                            "Пн\t07:00\t1\t23:00\t2\n"
+                                            "Вт\t07:30\t1\t22:00\t2\n");
+
+} // namespace
+
+void TestStringGrid::tableText_data() {
+    QTest::addColumn<std::optional<GridRect>>("selected"); // none: the selection cleared
+    QTest::addColumn<QString>("text");
+    QTest::newRow("nothing selected") << std::optional<GridRect>() << WholeTwoDays;
+    QTest::newRow("the current cell only")
+        << std::optional<GridRect>(GridRect{3, 2, 3, 2}) << WholeTwoDays;
+    QTest::newRow("one day's first switch") << std::optional<GridRect>(GridRect{1, 1, 2, 1})
+                                            << QStringLiteral("\tВремя\tТариф\nПн\t07:00\t1\n");
+    QTest::newRow("the second switch of both days")
+        << std::optional<GridRect>(GridRect{3, 1, 4, 2})
+        << QStringLiteral("\tВремя\tТариф\nПн\t23:00\t2\nВт\t22:00\t2\n");
+    QTest::newRow("a column down") << std::optional<GridRect>(GridRect{1, 1, 1, 2})
+                                   << QStringLiteral("\tВремя\nПн\t07:00\nВт\t07:30\n");
+}
+
+// The table as a spreadsheet pastes it: rows by line ends, cells by tabs, the headings included;
+// a block of cells when the operator selected one, else everything.
+void TestStringGrid::tableText() {
+    QFETCH(std::optional<GridRect>, selected);
+    QFETCH(QString, text);
+    auto grid = twoDays();
+    if (selected)
+        grid->setSelection(*selected);
+    else
+        grid->selectionModel()->clearSelection();
+    QCOMPARE(grid->tableText(), text);
+
+    // A tab or a line end inside a cell would split it in the spreadsheet.
+    grid->setCell(0, 1, QStringLiteral("П\tн\r\n"));
+    QCOMPARE(grid->tableText(),
+             QString(text).replace(QStringLiteral("Пн\t"), QStringLiteral("П н  \t")));
+}
+
+// Ctrl+C copies the table; a page's menu item on Ctrl+C keeps its key, and Ctrl+Insert copies
+// the table there; an open editor copies its own text.
+void TestStringGrid::copyKeys() {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto owned = twoDays();
+    StringGrid* grid = owned.release();
+    layout->addWidget(grid);
+    showActive(&window);
+    grid->setSelection({1, 1, 2, 1});
+    grid->setFocus();
+    QCoreApplication::processEvents();
+
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QStringLiteral("\tВремя\tТариф\nПн\t07:00\t1\n"));
+
+    QMenu menu;
+    QAction* copy = menu.addAction(QStringLiteral("Copy"));
+    copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    QSignalSpy copied(copy, &QAction::triggered);
+    grid->setPopupMenu(&menu);
+    grid->selectionModel()->clearSelection();
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(copied.count(), 1);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+    if (QKeySequence::keyBindings(QKeySequence::Copy)
+            .contains(QKeySequence(Qt::CTRL | Qt::Key_Insert))) {
+        QTest::keyClick(grid, Qt::Key_Insert, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), WholeTwoDays);
+    }
+    QCOMPARE(copied.count(), 1);
+    grid->setPopupMenu(nullptr);
+
+    grid->setEditing(true);
+    grid->setSelection({3, 2, 3, 2});
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto* editor = grid->findChild<QLineEdit*>();
+    QVERIFY(editor && editor->isVisible());
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("22:00"));
 }
 
 QTEST_MAIN(TestStringGrid)
