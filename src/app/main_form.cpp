@@ -1,6 +1,7 @@
 #include "app/main_form.h"
 
 #include "app/page_table.h"
+#include "app/session_log.h"
 #include "app/trace_window.h"
 #include "base/error.h"
 #include "files/profile_export.h"
@@ -233,17 +234,31 @@ TMainForm::TMainForm(AppContext ctx, QWidget* parent)
     layout->addWidget(StatusBar1);
     setFixedSize(OuterWidth, OuterHeight);
 
+    // Every exchange of the session goes into the day's log file unless "Brenvik.ini" turns it
+    // off; a log that cannot be written says so once in the panel and the exchanges go on.
+    WindowSessionLog* sessionLog =
+        WindowSessionLog::create(PortSettings(ctx_.portSettingsFolder, ctx_.oldPortSettingsFolder),
+                                 ctx_.programFolder, ctx_.clock, this);
+    if (sessionLog)
+        connect(sessionLog, &WindowSessionLog::failed, this,
+                [this](const QString& text) { setStatusText(text); });
     link.setWiring({[this] { return ControlPanel->Edit5->text(); },
                     [this] { return TabSheet7->SpinEdit14->value(); },
                     [this] { return echoTicked(); }, [this] { return TabSheet7->SpeedIndex; },
                     [this](const QString& text) { setStatusText(text); },
-                    [this] {
+                    [this, sessionLog] {
+                        if (sessionLog)
+                            sessionLog->sending();
                         if (run_)
                             run_->sending();
                     },
-                    [this](Verdict verdict) {
+                    [this, sessionLog](Verdict verdict) {
                         if (run_)
                             run_->exchanged(verdict);
+                        if (sessionLog)
+                            sessionLog->exchanged(link, verdict,
+                                                  TabSheet7->ComboBox3->currentText(),
+                                                  ControlPanel->Edit5->text());
                     },
                     [this](const QString& text) {
                         if (run_)
@@ -746,6 +761,7 @@ void TMainForm::TraceButtonClick() {
             dialogs_, ctx_.programFolder,
             [this](const std::function<void()>& handler) { guarded(handler); }, this);
         connect(trace_, &TraceWindow::shownChanged, this, [this] { updateObserver(); });
+        trace_->setSessionLog(findChild<WindowSessionLog*>(QString(), Qt::FindDirectChildrenOnly));
     }
     trace_->show();
     trace_->raise();

@@ -1,20 +1,25 @@
 #include "app/trace_window.h"
 
-#include "protocol/command_catalogue.h"
+#include "app/session_log.h"
 #include "base/atomic_file.h"
+#include "base/error.h"
+#include "protocol/command_catalogue.h"
 #include "widgets/dialogs.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QClipboard>
 #include <QColor>
+#include <QDesktopServices>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <set>
@@ -93,7 +98,8 @@ private:
 TraceWindow::TraceWindow(Dialogs& dialogs, QString programFolder,
                          std::function<void(const std::function<void()>&)> run, QWidget* parent)
     : QWidget(parent, Qt::Window), dialogs_(dialogs), programFolder_(std::move(programFolder)),
-      run_(std::move(run)), model_(new TraceModel(this)) {
+      run_(std::move(run)), model_(new TraceModel(this)),
+      openUrl_([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {
     setObjectName(QStringLiteral("TraceWindow"));
     setWindowTitle(QStringLiteral("Журнал обмена"));
     resize(900, 420);
@@ -120,14 +126,25 @@ TraceWindow::TraceWindow(Dialogs& dialogs, QString programFolder,
     connect(copyButton, &QPushButton::clicked, this, [this] { run_([this] { copyClick(); }); });
     connect(saveButton, &QPushButton::clicked, this, [this] { run_([this] { saveClick(); }); });
     connect(clearButton, &QPushButton::clicked, this, [this] { run_([this] { clearClick(); }); });
+    openLogButton = new QPushButton(QStringLiteral("Открыть журнал обмена"), this);
+    openLogButton->setObjectName(QStringLiteral("TraceOpenLog"));
+    connect(openLogButton, &QPushButton::clicked, this,
+            [this] { run_([this] { openLogClick(); }); });
+    logFailure = new QLabel(this);
+    logFailure->setObjectName(QStringLiteral("TraceLogFailure"));
+    logFailure->setStyleSheet(QStringLiteral("color: darkred"));
+    logFailure->setVisible(false);
+    setSessionLog(nullptr);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(copyButton);
     buttons->addWidget(saveButton);
     buttons->addWidget(clearButton);
     buttons->addStretch();
+    buttons->addWidget(openLogButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(table, 1);
+    layout->addWidget(logFailure);
     layout->addLayout(buttons);
 }
 
@@ -173,6 +190,37 @@ void TraceWindow::saveClick() {
 
 void TraceWindow::clearClick() {
     model_->clear();
+}
+
+void TraceWindow::setSessionLog(WindowSessionLog* log) {
+    if (sessionLog_)
+        disconnect(sessionLog_, nullptr, this, nullptr);
+    sessionLog_ = log;
+    openLogButton->setEnabled(log != nullptr);
+    openLogButton->setToolTip(
+        log ? QDir::toNativeSeparators(log->log().folder())
+            : QStringLiteral("Журнал обмена выключен: SessionLog=0 в Brenvik.ini"));
+    const QString failure = log ? log->log().failure() : QString();
+    logFailure->setText(failure);
+    logFailure->setVisible(!failure.isEmpty());
+    if (!log)
+        return;
+    connect(log, &WindowSessionLog::failed, this, [this](const QString& text) {
+        logFailure->setText(text);
+        logFailure->setVisible(true);
+    });
+}
+
+void TraceWindow::openLogClick() {
+    if (!sessionLog_)
+        return;
+    const QString path = sessionLog_->todayPath();
+    // Before the day's first exchange there is only the folder, which may not exist yet either.
+    if (path == sessionLog_->log().folder())
+        QDir().mkpath(path);
+    if (!openUrl_(QUrl::fromLocalFile(path)))
+        throw FileError(
+            QStringLiteral("Не удалось открыть %1").arg(QDir::toNativeSeparators(path)));
 }
 
 void TraceWindow::showEvent(QShowEvent* event) {

@@ -1,25 +1,88 @@
 #include "cli/link_session.h"
 
+#include "base/data_folder.h"
 #include "base/error.h"
+#include "base/session_log.h"
+#include "link/clock.h"
+#include "link/port_settings.h"
 #include "protocol/page_set.h"
 
+#include <QCoreApplication>
+#include <QDir>
+
+#include <algorithm>
+#include <cstdio>
 #include <exception>
+#include <memory>
 #include <optional>
 
 namespace orvital::cli {
 
 LinkSession::LinkSession(SerialPort& port, Clock& clock, const LineSettings& line,
                          const QString& address, TraceFile& trace)
-    : port_(port), link(port_, clock), clock_(clock), trace_(trace), line_(line),
-      address_(address) {
-    link.setWiring({[this] { return address_; }, [this] { return line_.timeout; },
-                    [this] { return line_.echo; }, [this] { return line_.speedIndex; },
-                    [](const QString&) {}});
+    : LinkSession(port, clock, line, address, trace, programSessionLog(clock)) {}
+
+LinkSession::LinkSession(SerialPort& port, Clock& clock, const LineSettings& line,
+                         const QString& address, TraceFile& trace, SessionLog* log)
+    : port_(port), link(port_, clock), clock_(clock), trace_(trace), line_(line), address_(address),
+      log_(log) {
+    MeterLink::Wiring wiring{[this] { return address_; }, [this] { return line_.timeout; },
+                             [this] { return line_.echo; }, [this] { return line_.speedIndex; },
+                             [](const QString&) {}};
+    // The log hears of an exchange from the link's own hooks, as the window's does, so an
+    // exchange broken off by the serial layer is in it with its verdict too.
+    if (log_) {
+        wiring.sending = [this] {
+            logStartedAt_ = clock_.localNow();
+            logStartUs_ = clock_.nowUs();
+        };
+        wiring.exchanged = [this](Verdict verdict) { logged(verdict); };
+    }
+    link.setWiring(std::move(wiring));
     link.setFastReplies(line.fast);
     // Each exchange's bytes are those the port saw since the one before ended.
     if (trace_.isOpen())
         link.setObserver([this](const ExchangeRecord& record) { traced(record); });
     port_.beginExchange();
+}
+
+SessionLog* LinkSession::programSessionLog(Clock& clock) {
+    static const std::unique_ptr<SessionLog> log = [&clock]() -> std::unique_ptr<SessionLog> {
+        bool enabled = true;
+        try {
+            enabled = PortSettings(PortSettings::defaultFolder(), PortSettings::systemFolder())
+                          .read()
+                          .sessionLog;
+        } catch (const std::exception&) {
+            // The run itself says what is wrong with the settings file; the log stays on.
+        }
+        if (!enabled)
+            return nullptr;
+        const QString dataFolder = chooseDataFolder(
+            QDir(QCoreApplication::applicationDirPath()).absolutePath(), userDataFolder());
+        auto made = std::make_unique<SessionLog>(SessionLog::folderIn(dataFolder));
+        made->removeOld(clock.localNow().date());
+        made->setFailureHandler([](const QString& text) {
+            // The console speaks UTF-8 as the run's own messages do.
+            std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+            std::fflush(stderr);
+        });
+        return made;
+    }();
+    return log.get();
+}
+
+void LinkSession::logged(Verdict verdict) {
+    // A request cancelled before it went out put nothing on the line.
+    if (logStartUs_ < 0)
+        return;
+    log_->append({logStartedAt_, line_.portName, address_,
+                  QByteArray(reinterpret_cast<const char*>(link.TxBuf.data()),
+                             std::clamp(link.TxCount, 0, FrameBuffer::Size)),
+                  QByteArray(reinterpret_cast<const char*>(link.RxBuf.data()),
+                             std::clamp(link.RxCount, 0, FrameBuffer::Size)),
+                  verdictText(verdict), clock_.nowUs() - logStartUs_});
+    logStartUs_ = -1;
 }
 
 void LinkSession::traced(const ExchangeRecord& record) {

@@ -6,15 +6,18 @@
 #include "link/meter_link.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 namespace orvital {
 class Clock;
+class SessionLog;
 struct PageInfo;
 } // namespace orvital
 
@@ -29,11 +32,22 @@ struct PageReadResult {
 };
 
 // One meter's link without any window: wired as the window wires it (address, timeout, echo,
-// speed index), every exchange written to the trace with its verdict.
+// speed index), every exchange written to the trace with its verdict and, as the window does, to
+// the session log of the data folder.
 class LinkSession {
 public:
+    // With the program's session log (`programSessionLog`).
     LinkSession(SerialPort& port, Clock& clock, const LineSettings& line, const QString& address,
                 TraceFile& trace);
+    // With the log given; none: no log.
+    LinkSession(SerialPort& port, Clock& clock, const LineSettings& line, const QString& address,
+                TraceFile& trace, SessionLog* log);
+
+    // The log every session of the run shares, made on the first call: in the data folder the
+    // window would use from this program's folder, its old day files removed (by `clock`'s
+    // date); none when "Brenvik.ini" turns the log off. A log that cannot be written says so
+    // once on stderr.
+    static SessionLog* programSessionLog(Clock& clock);
     LinkSession(const LinkSession&) = delete;
     LinkSession& operator=(const LinkSession&) = delete;
 
@@ -59,6 +73,7 @@ public:
 private:
     void traced(const ExchangeRecord& record);
     void tracedError(const QString& message);
+    void logged(Verdict verdict);
 
     TracingPort port_;
 
@@ -71,6 +86,9 @@ private:
     LineSettings line_;
     QString address_;
     QString step_;
+    SessionLog* log_;
+    QDateTime logStartedAt_;
+    std::int64_t logStartUs_ = -1;
 };
 
 } // namespace orvital::cli

@@ -19,6 +19,7 @@ const QString PortKey = QStringLiteral("Port");
 const QString SpeedKey = QStringLiteral("Speed");
 const QString EchoKey = QStringLiteral("Эхо");
 const QString PortNameKey = QStringLiteral("PortName");
+const QString SessionLogKey = QStringLiteral("SessionLog");
 
 bool hasKey(const QString& path, const QString& key) {
     // A value no file can hold tells a missing key from an empty one.
@@ -95,6 +96,7 @@ PortSettings::Values PortSettings::read() const {
     values.speedIndex = ini.readInteger(Section, SpeedKey, DefaultSpeedIndex);
     values.echo = (ini.readInteger(Section, EchoKey, 0) & 1) != 0;
     values.portName = ini.readString(Section, PortNameKey, QString());
+    values.sessionLog = ini.readInteger(Section, SessionLogKey, 1) != 0;
     return values;
 }
 

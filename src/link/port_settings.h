@@ -60,6 +60,9 @@ public:
         // A port that is none of the standard items (an USB adapter, "virtual"), kept beside the
         // index, which is then -1. The other program that reads this file ignores the key.
         QString portName;
+        // The session log of every exchange ("SessionLog" key, on unless it is 0). Set by hand
+        // in the file to turn the log off; the program never writes it.
+        bool sessionLog = true;
     };
 
     explicit PortSettings(const QString& userFolder, const QString& systemFolder = QString());

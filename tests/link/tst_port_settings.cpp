@@ -66,6 +66,33 @@ private slots:
         QTEST(values.echo, "echo");
     }
 
+    // The session log is on unless the operator wrote 0 for it; the program never writes it.
+    void sessionLogKey_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("no file") << QByteArray() << true;
+        QTest::newRow("no key") << QByteArray("[Options]\r\nPort=3\r\n") << true;
+        QTest::newRow("off") << QByteArray("[Options]\r\nSessionLog=0\r\n") << false;
+        QTest::newRow("off, any case") << QByteArray("[options]\r\nsessionlog=0\r\n") << false;
+        QTest::newRow("on") << QByteArray("[Options]\r\nSessionLog=1\r\n") << true;
+        QTest::newRow("not a number") << QByteArray("[Options]\r\nSessionLog=no\r\n") << true;
+        QTest::newRow("another section")
+            << QByteArray("[Other]\r\nSessionLog=0\r\n[Options]\r\nPort=2\r\n") << true;
+    }
+    void sessionLogKey() {
+        QFETCH(QByteArray, file);
+        QTemporaryDir dir;
+        const PortSettings settings(dir.path());
+        if (!file.isEmpty())
+            writeAll(settings.path(), file);
+        QTEST(settings.read().sessionLog, "on");
+        if (file.isEmpty())
+            return;
+        settings.write(4, 5);
+        QCOMPARE(readAll(settings.path()).contains("SessionLog"), file.contains("SessionLog"));
+        QTEST(settings.read().sessionLog, "on");
+    }
+
     void writesOnlyPortAndSpeed() {
         QTemporaryDir dir;
         const PortSettings settings(dir.path() + QStringLiteral("/config"));
