@@ -31,6 +31,7 @@
 #include <QSerialPortInfo>
 #include <QTextStream>
 
+#include <limits>
 #include <memory>
 #include <set>
 
@@ -100,8 +101,15 @@ constexpr CommandName Commands[] = {
      "счётчик» страницы «Праздники».\n"
      "Файл, который не является файлом праздничных дней, отклоняется до обращения к линии\n"
      "(код 2). Нужен явный --address.\n"},
-    {"set-time", "set-time", "время компьютера в счётчик",
+    {"set-time", "set-time [--if-drift-over N]", "время компьютера в счётчик",
      "Записывает в счётчик время и дату компьютера (страница «Время», «Из компьютера»).\n"
+     "  --if-drift-over N   сначала читает часы и «Сезонное время» счётчика и записывает\n"
+     "                      время, только если часы расходятся с компьютером больше чем на\n"
+     "                      N секунд; у остальных счётчиков выводит в поток ошибок, на\n"
+     "                      сколько расходятся часы («+» — спешат, «-» — отстают).\n"
+     "                      Счётчик без сезонного перевода («Нет») сравнивается с зимним\n"
+     "                      временем компьютера, с переводом — с его местным временем.\n"
+     "                      Если часы не прочитаны, запись не выполняется.\n"
      "Нужен явный --address.\n"},
 };
 
@@ -205,11 +213,12 @@ struct Options {
     int retries = 0;
     std::optional<QString> groups;
     std::optional<QDate> date;
+    std::optional<int> ifDriftOver;
     std::optional<VirtualLine> virtualLine;
 };
 
 const QStringList ValueOptions = {"port",  "speed",   "timeout", "meter-type", "address",
-                                  "trace", "retries", "groups",  "date"};
+                                  "trace", "retries", "groups",  "date",       "if-drift-over"};
 const QStringList FlagOptions = {"echo", "fast", "json", "csv", "help"};
 
 int integerOption(const QString& name, const QString& value, int low, int high) {
@@ -336,6 +345,8 @@ Options parseOptions(const QStringList& arguments) {
             if (!date.isValid())
                 throw UsageError{u8("--date: нужна дата ГГГГ-ММ-ДД, а не «%1»").arg(*value)};
             options.date = date;
+        } else if (name == QLatin1String("if-drift-over")) {
+            options.ifDriftOver = integerOption(name, *value, 0, std::numeric_limits<int>::max());
         }
     }
     return options;
@@ -436,6 +447,8 @@ void validate(const Options& options, const CommandName& command) {
         reportBoxes(*options.groups); // the names are checked before anything goes on the line
     if ((options.json || options.csv || options.date) && name != QLatin1String("read"))
         throw UsageError{u8("--json, --csv и --date только для команды read")};
+    if (options.ifDriftOver && name != QLatin1String("set-time"))
+        throw UsageError{u8("--if-drift-over только для команды set-time")};
     if (options.json && options.csv)
         throw UsageError{u8("--json и --csv вместе не выводятся: выберите одно")};
     if (options.csv && options.positional.size() != 1)
@@ -644,7 +657,18 @@ QStringList Run::runMeter(LinkSession& session, const QString& address) {
         return writeHolidays(session, file);
     }
     progress(address, u8("Время"));
-    return session.runWrites(clockWrite());
+    if (!options_.ifDriftOver)
+        return session.runWrites(clockWrite());
+    const int over = *options_.ifDriftOver;
+    return session.runWrites(clockWriteIfDrift(over, [&](qint64 drift, bool set) {
+        // "+" when the meter is ahead of the PC, as on the page.
+        const QString seconds =
+            (drift > 0 ? QStringLiteral("+") : QString()) + QString::number(drift);
+        streams_.err << u8("адрес %1: часы расходятся на %2 с, ").arg(address, seconds)
+                     << (set ? u8("устанавливается время компьютера")
+                             : u8("не больше %1 с — не установлено").arg(over))
+                     << Qt::endl;
+    }));
 }
 
 QStringList Run::readPages(LinkSession& session, const QString& address) {

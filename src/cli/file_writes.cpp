@@ -16,6 +16,7 @@
 #include <QVariantList>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace orvital::cli {
@@ -33,6 +34,8 @@ StepResult outcomeOf(const Reply& reply) {
 // The messages of the pages for a value they do not send.
 const QString DataErrorText = QStringLiteral("DataError!");
 const QString DateErrorText = QStringLiteral("DateError!");
+// The clock page's message for a clock record without a valid date.
+const QString TimeDateErrorText = QStringLiteral("TimeDateError!");
 
 // The ranges of the clock page's year field and calendar.
 constexpr int FirstClockYear = 1998;
@@ -132,6 +135,55 @@ std::vector<WriteStep> clockWrite() {
                  return outcomeOf(
                      writeClock(context.link, clockRecordAt(context.clock.localNow())));
              }}};
+}
+
+std::vector<WriteStep> clockWriteIfDrift(int overSeconds,
+                                         std::function<void(qint64 driftS, bool set)> note) {
+    // What the reads found, for the write after them; a fresh state per meter's set of steps.
+    struct Found {
+        std::optional<ClockRecord> record;
+        QDateTime pcAt;
+        std::optional<qint64> drift;
+    };
+    const auto found = std::make_shared<Found>();
+    std::vector<WriteStep> steps;
+    steps.push_back({"Button7Click", u8("Время"), [found](ReadContext& context) {
+                         *found = {};
+                         const Reply reply = readClock(context.link);
+                         if (!reply)
+                             return outcomeOf(reply);
+                         found->pcAt = context.clock.localNow();
+                         const ClockRecord record = ClockRecord::decode(reply);
+                         // No drift without a date and a time of day.
+                         if (!record.date().isValid() || !record.time().isValid())
+                             return StepResult::failed(TimeDateErrorText);
+                         found->record = record;
+                         return StepResult{};
+                     }});
+    steps.push_back({"Button9Click", u8("Сезонное время"), [found](ReadContext& context) {
+                         // The clock read failed and said so: nothing more goes out.
+                         if (!found->record)
+                             return StepResult{};
+                         const Reply reply = readSeason(context.link);
+                         if (!reply)
+                             return outcomeOf(reply);
+                         found->drift = ClockDrift::of(*found->record,
+                                                       SeasonSwitching::decode(reply).automatic(),
+                                                       found->pcAt);
+                         return StepResult{};
+                     }});
+    const WriteStep write = clockWrite().front();
+    steps.push_back(
+        {write.handler, write.caption,
+         [found, overSeconds, note = std::move(note), run = write.run](ReadContext& context) {
+             if (!found->drift)
+                 return StepResult{};
+             const bool set = std::abs(*found->drift) > overSeconds;
+             if (note)
+                 note(*found->drift, set);
+             return set ? run(context) : StepResult{};
+         }});
+    return steps;
 }
 
 std::vector<WriteStep> scheduleWrites(const ScheduleModel& model) {

@@ -29,6 +29,14 @@ struct WriteStep {
 
 // set-time: the computer's clock into the meter (Button8Click with "Из компьютера" ticked).
 std::vector<WriteStep> clockWrite();
+// set-time --if-drift-over: first the meter's clock and its season flag, read as the page
+// "Время" reads them (Button7Click, Button9Click), then the write of clockWrite() only when the
+// meter's clock is more than `overSeconds` away from the PC's (ClockDrift, protocol/clock.h).
+// `note` hears the drift of every meter whose clock and flag were read, and whether the clock
+// is set. A failed read (or a clock record without a date or a time of day) fails its step and
+// nothing is written.
+std::vector<WriteStep> clockWriteIfDrift(int overSeconds,
+                                         std::function<void(qint64 driftS, bool set)> note);
 // write-schedule: Button11Click for each month, January first.
 std::vector<WriteStep> scheduleWrites(const ScheduleModel& model);
 // write-holidays: Button13Click.

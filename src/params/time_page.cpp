@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace orvital {
 
@@ -89,6 +90,15 @@ void TimePage::buildControls() {
         edit->setValue(spin.designValue);
         this->*spin.field = edit;
     }
+    // Filled by a clock read; a line high from the start, so nothing moves when it is. It has no
+    // form name: it holds no value of the meter but a comparison with the PC's clock at the
+    // moment of the read, which the page's named controls (what the meter holds) leave out.
+    driftLabel_ = new QLabel(GroupBox4);
+    driftLabel_->setMinimumHeight(driftLabel_->fontMetrics().height());
+    driftLabel_->setToolTip(QStringLiteral(
+        "Время счётчика минус время компьютера в момент ответа: «+» — счётчик спешит, "
+        "«−» — отстаёт. Без сезонного перевода («Нет») счётчик сравнивается с зимним "
+        "временем компьютера."));
     monthLabel_ = makeLabel("monthLabel", QStringLiteral("Месяц"), GroupBox4);
     monthLabel_->setBuddy(SpinEdit1);
     yearLabel_ = makeLabel("yearLabel", QStringLiteral("Год"), GroupBox4);
@@ -131,6 +141,7 @@ void TimePage::buildControls() {
             [this] { ctx_.run([this] { SpinEdit1Change(); }); });
     connect(SpinEdit2, &SpinEdit::valueChanged, this,
             [this] { ctx_.run([this] { SpinEdit2Change(); }); });
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { showDrift(); });
     connect(Calendar1, &QCalendarWidget::selectionChanged, this, [this] {
         ctx_.run([this] {
             const QDate date = Calendar1->selectedDate();
@@ -163,7 +174,7 @@ void TimePage::layOutControls() {
     fields->addWidget(SpinEdit5, 4, 0);
     fields->addWidget(SpinEdit4, 4, 1);
     fields->addWidget(SpinEdit3, 4, 2);
-    fields->setRowMinimumHeight(5, 6);
+    fields->addWidget(driftLabel_, 5, 0, 1, 3);
 
     auto* date = new QGridLayout;
     date->setHorizontalSpacing(6);
@@ -207,8 +218,13 @@ void TimePage::Button7Click() {
     const Reply reply = readClock(ctx_.link);
     if (!reply)
         return;
+    const QDateTime pcAt = ctx_.clock.localNow();
     const ClockRecord record = ClockRecord::decode(reply);
     showClock(record);
+    // A wrong day of the week leaves the date and the time sound for the drift.
+    if (record.date().isValid() && record.time().isValid())
+        clockSample_ = ClockSample{record, pcAt};
+    showDrift();
     if (!record.date().isValid())
         ctx_.link.setStatus(TimeDateErrorText);
     else if (!record.weekdayMatches())
@@ -216,6 +232,9 @@ void TimePage::Button7Click() {
 }
 
 void TimePage::showClock(const ClockRecord& record) {
+    // Fields filled from elsewhere (the report) come without the moment they were read at.
+    clockSample_.reset();
+    showDrift();
     // The time fields take the record even when the date turns out to be broken; a broken date
     // leaves the date fields as they are.
     SpinEdit3->setValue(record.seconds);
@@ -226,6 +245,26 @@ void TimePage::showClock(const ClockRecord& record) {
     setCalendarDay(record.day);
     SpinEdit1->setValue(record.month);
     SpinEdit2->setValue(record.year);
+}
+
+void TimePage::showDrift() {
+    const auto drift = clockSample_
+                           ? ClockDrift::of(clockSample_->record, ComboBox1->currentIndex() != 0,
+                                            clockSample_->pcAt)
+                           : std::nullopt;
+    if (!drift) {
+        driftLabel_->clear();
+        return;
+    }
+    // The sign says it as well as the word: "+" the meter is ahead of the PC, a true minus sign
+    // (a hyphen reads as a dash beside the digits) behind it.
+    const QString seconds = QString::number(std::abs(*drift));
+    if (*drift > 0)
+        driftLabel_->setText(QStringLiteral("Расхождение +%1 с, спешит").arg(seconds));
+    else if (*drift < 0)
+        driftLabel_->setText(QStringLiteral("Расхождение \u2212%1 с, отстаёт").arg(seconds));
+    else
+        driftLabel_->setText(QStringLiteral("Расхождение 0 с"));
 }
 
 void TimePage::Button8Click() {

@@ -3,7 +3,10 @@
 #include "params/meter_page.h"
 #include "protocol/clock.h"
 
+#include <QDateTime>
 #include <QWidget>
+
+#include <optional>
 
 class QCalendarWidget;
 class QCheckBox;
@@ -46,6 +49,10 @@ public:
     // What a clock read or a season read shows of the meter's values.
     void showClock(const ClockRecord& record);
     void showSeason(const SeasonSwitching& season);
+    // The meter's deviation from the PC beside its time, after a clock read: under the season
+    // rule the page shows, so a season read after the clock read (the page-wide read) or a
+    // change of the selection brings it up to date.
+    void showDrift();
 
 private:
     void buildControls();
@@ -80,8 +87,18 @@ public:
     QComboBox* ComboBox1 = nullptr;
     QGroupBox* GroupBox11 = nullptr;
     QComboBox* ComboBox8 = nullptr;
+    // The meter's deviation from the PC after a clock read (showDrift).
+    QLabel* driftLabel_ = nullptr;
 
 private:
+    // The last clock read of this page with the PC's time as its reply came in; none when no
+    // sound date and time were read, or the fields were filled from elsewhere since.
+    struct ClockSample {
+        ClockRecord record;
+        QDateTime pcAt;
+    };
+    std::optional<ClockSample> clockSample_;
+
     // The day of month the calendar keeps while month and year change under it; the calendar
     // shows it clamped to the length of the month shown.
     int keptDay_ = 1;

@@ -3,6 +3,10 @@
 #include "base/error.h"
 #include "link/frame.h"
 
+#include <QTimeZone>
+
+#include <algorithm>
+
 namespace orvital {
 
 namespace {
@@ -23,6 +27,24 @@ std::uint8_t checkedByte(int number) {
     if (number < 0 || number > 0xFF)
         throw rangeCheckError();
     return static_cast<std::uint8_t>(number);
+}
+
+// How far the PC's local time is ahead of its standard time at `pcNow`: the daylight offset
+// while daylight-saving time is in force, else 0.
+int daylightShiftSeconds(const QDateTime& pcNow) {
+    if (!pcNow.isDaylightTime())
+        return 0;
+    const QTimeZone zone = pcNow.timeZone();
+    constexpr int UsualShift = 3600;
+    const int shift =
+        zone.isValid() ? pcNow.offsetFromUtc() - zone.standardTimeOffset(pcNow) : UsualShift;
+    return std::max(shift, 0);
+}
+
+// A date and a time as a plain wall clock: no zone, so no jump of the PC's zone gets between
+// the two sides of a comparison.
+QDateTime wallClock(const QDate& date, const QTime& time) {
+    return QDateTime(date, time, Qt::UTC);
 }
 
 } // namespace
@@ -52,6 +74,21 @@ std::array<std::uint8_t, ClockRecord::Bytes> ClockRecord::encode() const {
 bool ClockRecord::weekdayMatches() const {
     const QDate on = date();
     return on.isValid() && meterDayOfWeek(on) == weekday;
+}
+
+QDateTime ClockDrift::expectedMeterTime(const QDateTime& pcNow, bool meterSwitchesSeason) {
+    const QTime time = pcNow.time();
+    const QDateTime pc = wallClock(pcNow.date(), QTime(time.hour(), time.minute(), time.second()));
+    return meterSwitchesSeason ? pc : pc.addSecs(-daylightShiftSeconds(pcNow));
+}
+
+std::optional<qint64> ClockDrift::of(const ClockRecord& meter, bool meterSwitchesSeason,
+                                     const QDateTime& pcNow) {
+    const QDate date = meter.date();
+    const QTime time = meter.time();
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return expectedMeterTime(pcNow, meterSwitchesSeason).secsTo(wallClock(date, time));
 }
 
 SeasonSwitching SeasonSwitching::fromNumber(int number) {

@@ -3,6 +3,7 @@
 #include "protocol/request.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QTime>
 
 #include <array>
@@ -76,6 +77,28 @@ struct CorrectionLimit {
     bool valid() const { return value <= Largest; }
 
     friend bool operator==(const CorrectionLimit&, const CorrectionLimit&) = default;
+};
+
+// How far the meter's clock is from the PC's, and which PC time it is held against.
+//
+// The meter keeps a wall clock without a zone. With season switching on (any byte but 0) it
+// moves itself to summer time and back, so it should show the PC's local time as it is. With
+// switching off it keeps standard ("winter") time all year, so while the PC's local time is in
+// daylight-saving time the meter is held against the PC's standard time: the local time less
+// the zone's daylight offset (an hour in most zones). A PC whose zone has no daylight-saving
+// time (Russia since 2014) gives the same time either way. The meter is taken to switch on the
+// same days as the PC's zone; in the hours between the two switching, a meter that switches
+// on its own days shows an hour's difference.
+//
+// Both are compared as wall-clock dates and times in whole seconds, the PC's milliseconds
+// dropped as "Из компьютера" drops them when it sets the meter, so a meter just set reads 0.
+struct ClockDrift {
+    // The PC's wall-clock date and time the meter should show at `pcNow` (whole seconds).
+    static QDateTime expectedMeterTime(const QDateTime& pcNow, bool meterSwitchesSeason);
+    // The meter's clock minus the expected time, in seconds: positive when the meter is ahead.
+    // None when the record makes no date or no time of day.
+    static std::optional<qint64> of(const ClockRecord& meter, bool meterSwitchesSeason,
+                                    const QDateTime& pcNow);
 };
 
 Reply readClock(MeterLink& link);

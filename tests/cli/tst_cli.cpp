@@ -4,8 +4,10 @@
 #include "base/ini_file.h"
 #include "base/line_file.h"
 #include "cli/cli_window.h"
+#include "cli/file_writes.h"
 #include "cli/page_values.h"
 #include "files/settings_file.h"
+#include "link/meter_link.h"
 #include "params/holiday_page.h"
 #include "params/pulse_limits_page.h"
 #include "params/report_page.h"
@@ -20,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTimeZone>
 #include <QtTest>
 
 using namespace orvital;
@@ -859,6 +862,199 @@ private slots:
         QCOMPARE(result.err, QString());
         for (const QString& word : words)
             QVERIFY2(result.out.contains(word), qPrintable(word));
+    }
+
+    // set-time --if-drift-over N on a virtual meter in process: the clock and the season flag
+    // are read as the page reads them, and the PC's time goes out only when the meter is more
+    // than N seconds off under the season rule; a failed read writes nothing.
+    void setTimeOnlyWhenDrifted_data() {
+        QTest::addColumn<QDateTime>("pc");
+        QTest::addColumn<QDateTime>("meterClock"); // invalid: the record below instead
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<int>("season");
+        QTest::addColumn<int>("over");
+        QTest::addColumn<int>("spare"); // requests answered before the meter falls silent
+        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<QStringList>("notes");
+        QTest::addColumn<QStringList>("failures");
+        // A zone without daylight-saving time, and Berlin on summer time.
+        const QDateTime plain(QDate(2024, 7, 15), QTime(12, 0), QTimeZone(3 * 3600));
+        const QDateTime berlin(QDate(2024, 7, 15), QTime(12, 0), QTimeZone("Europe/Berlin"));
+        const QStringList readOnly{"21", "24"};
+        const QStringList readAndSet{"21", "24", "02"};
+        QTest::newRow("2 s ahead, over 10")
+            << plain << plain.addSecs(2) << QByteArray() << 0 << 10 << -1 << readOnly
+            << QStringList{"2 set: no"} << QStringList();
+        QTest::newRow("75 s behind, over 10")
+            << plain << plain.addSecs(-75) << QByteArray() << 0 << 10 << -1 << readAndSet
+            << QStringList{"-75 set: yes"} << QStringList();
+        QTest::newRow("10 s ahead, over 10: not over")
+            << plain << plain.addSecs(10) << QByteArray() << 0 << 10 << -1 << readOnly
+            << QStringList{"10 set: no"} << QStringList();
+        QTest::newRow("1 s ahead, over 0")
+            << plain << plain.addSecs(1) << QByteArray() << 1 << 0 << -1 << readAndSet
+            << QStringList{"1 set: yes"} << QStringList();
+        QTest::newRow("summer, no switching, meter on winter time")
+            << berlin << berlin.addSecs(-3600) << QByteArray() << 0 << 60 << -1 << readOnly
+            << QStringList{"0 set: no"} << QStringList();
+        QTest::newRow("summer, switching, meter on winter time")
+            << berlin << berlin.addSecs(-3600) << QByteArray() << 1 << 60 << -1 << readAndSet
+            << QStringList{"-3600 set: yes"} << QStringList();
+        QTest::newRow("clock read failed")
+            << plain << plain.addSecs(-75) << QByteArray() << 0 << 10 << 0 << QStringList{"21"}
+            << QStringList() << QStringList{"Button7Click: Ошибка обмена 1!"};
+        QTest::newRow("season read failed")
+            << plain << plain.addSecs(-75) << QByteArray() << 0 << 10 << 1 << readOnly
+            << QStringList() << QStringList{"Button9Click: Ошибка обмена 1!"};
+        QTest::newRow("no date") << plain << QDateTime() << QByteArray::fromHex("04083000290201")
+                                 << 0 << 10 << -1 << QStringList{"21"} << QStringList()
+                                 << QStringList{"Button7Click: TimeDateError!"};
+    }
+    void setTimeOnlyWhenDrifted() {
+        QFETCH(QDateTime, pc);
+        QFETCH(QDateTime, meterClock);
+        QFETCH(QByteArray, record);
+        QFETCH(int, season);
+        QFETCH(int, over);
+        QFETCH(int, spare);
+        QFETCH(QStringList, commands);
+        QFETCH(QStringList, notes);
+        QFETCH(QStringList, failures);
+        if (!pc.timeZone().isValid())
+            QSKIP("no time-zone data on this system");
+        TestClock clock(pc);
+        VirtualMeter meter(clock);
+        VirtualMeterPort port(meter, clock);
+        MeterLink link(port, clock);
+        port.open(VirtualMeterPort::DeviceName);
+        link.setWiring({[] { return QStringLiteral("0"); },
+                        [] { return 0; },
+                        [] { return false; },
+                        [] { return 5; },
+                        {}});
+        if (meterClock.isValid())
+            meter.setClockTime(QDateTime(meterClock.date(), meterClock.time()));
+        else
+            meter.setClockRecordOverride(record);
+        meter.setSeasonSwitching(std::uint8_t(season));
+        if (spare >= 0)
+            port.setOptions({.fault = VirtualMeterPort::Fault::Silent, .spareRequests = spare});
+
+        QStringList heard;
+        const auto steps = cli::clockWriteIfDrift(over, [&heard](qint64 drift, bool set) {
+            heard << QStringLiteral("%1 set: %2").arg(drift).arg(set ? "yes" : "no");
+        });
+        ReadContext context{link, clock, 513, {}};
+        QStringList failed;
+        for (const cli::WriteStep& step : steps)
+            if (const StepResult result = step.run(context); !result.ok)
+                failed << QString::fromLatin1(step.handler) + QStringLiteral(": ") + result.message;
+        QStringList sent;
+        for (const QByteArray& frame : meter.requests())
+            sent << QString::fromLatin1(frame.mid(4, 1).toHex());
+        QCOMPARE(sent, commands);
+        QCOMPARE(heard, notes);
+        QCOMPARE(failed, failures);
+        // What goes out is the PC's time at the write, as plain set-time sends it.
+        if (commands.contains(QStringLiteral("02"))) {
+            const QDateTime now = clock.localNow();
+            QCOMPARE(meter.requests().back().mid(6, 3).toHex(),
+                     QTime(now.time().hour(), now.time().minute(), now.time().second())
+                         .toString(QStringLiteral("hhmmss"))
+                         .toLatin1());
+        }
+    }
+
+    // The same from the command line: the demo meter's clock runs from the PC's wall clock and
+    // does not switch season, so on a PC whose zone is on summer time it is an hour ahead of the
+    // winter time it should keep, and in a zone without summer time it is right.
+    void driftFromTheCommandLine_data() {
+        QTest::addColumn<bool>("summer");
+        QTest::addColumn<int>("over");
+        QTest::addColumn<bool>("set");
+        QTest::newRow("no summer time, over 5") << false << 5 << false;
+        QTest::newRow("summer time, over 60") << true << 60 << true;
+        QTest::newRow("summer time, over 4000") << true << 4000 << false;
+    }
+    void driftFromTheCommandLine() {
+        QFETCH(bool, summer);
+        QFETCH(int, over);
+        QFETCH(bool, set);
+        QByteArray zone = "UTC";
+        if (summer) {
+#ifdef Q_OS_WIN
+            QSKIP("the zone of a Windows process is not chosen by TZ");
+#endif
+            // One of the two is on summer time on any day of the year.
+            zone = QTimeZone("Europe/Berlin").isDaylightTime(QDateTime::currentDateTime())
+                       ? "Europe/Berlin"
+                       : "Australia/Sydney";
+            if (!QTimeZone(zone).isValid())
+                QSKIP("no time-zone data on this system");
+        }
+        const QByteArray savedZone = qgetenv("TZ");
+        const bool hadZone = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", zone);
+        const auto restore = qScopeGuard([&] {
+            if (hadZone)
+                qputenv("TZ", savedZone);
+            else
+                qunsetenv("TZ");
+        });
+        Cli cli;
+        // The meter's reading of its clock and the reply's arrival may fall a second apart.
+        const auto expectDrift = [summer](qint64 drift) {
+            const qint64 expected = summer ? 3600 : 0;
+            return drift == expected || drift == expected - 1;
+        };
+
+        const Result read = cli.run({"read", "time", "--json", "--port", Instant});
+        QCOMPARE(read.exitCode, 0);
+        const QJsonValue drift =
+            QJsonDocument::fromJson(read.out.toUtf8()).object()["values"].toObject()["drift_s"];
+        QVERIFY2(drift.isDouble() && expectDrift(drift.toInteger()), qPrintable(read.out));
+
+        const QString trace = cli.path(QStringLiteral("trace.txt"));
+        const Result result = cli.run({"set-time", "--if-drift-over", QString::number(over),
+                                       "--port", Instant, "--address", "0", "--trace", trace});
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(requestBodies(trace).size(), set ? 3 : 2);
+        QCOMPARE(requestBodies(trace).mid(0, 2), QStringList({"21", "24 00"}));
+        static const QRegularExpression line(QStringLiteral(
+            "^адрес 0: часы расходятся на ([+-]?\\d+) с, (устанавливается время компьютера|"
+            "не больше (\\d+) с — не установлено)$"));
+        const auto match = line.match(result.err.trimmed());
+        QVERIFY2(match.hasMatch(), qPrintable(result.err));
+        QVERIFY2(expectDrift(match.captured(1).toLongLong()), qPrintable(result.err));
+        QCOMPARE(match.captured(3).isEmpty(), set);
+        if (!set)
+            QCOMPARE(match.captured(3).toInt(), over);
+    }
+
+    void ifDriftOverArguments_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not set-time")
+            << QStringList{"read", "time", "--if-drift-over", "5"} << "только для команды set-time";
+        QTest::newRow("negative") << QStringList{"set-time", "--address", "0", "--if-drift-over",
+                                                 "-1"}
+                                  << "--if-drift-over: нужно целое число";
+        QTest::newRow("no number")
+            << QStringList{"set-time", "--address", "0", "--if-drift-over=5s"}
+            << "--if-drift-over: нужно целое число";
+    }
+    void ifDriftOverArguments() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        Cli cli;
+        const QString trace = cli.path(QStringLiteral("trace.txt"));
+        const Result result = cli.run(arguments + QStringList{"--port", Instant, "--trace", trace});
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+        QVERIFY(!QFileInfo::exists(trace));
+        const Result help = cli.run({"set-time", "--help"});
+        QVERIFY(help.out.contains(QStringLiteral("set-time [--if-drift-over N]")));
+        QVERIFY(help.out.contains(QStringLiteral("зимним")));
     }
 
     void portsEndWithTheVirtualMeter() {

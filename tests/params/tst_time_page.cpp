@@ -18,6 +18,7 @@
 #include <QLayout>
 #include <QScopeGuard>
 #include <QTableView>
+#include <QTimeZone>
 #include <QtTest>
 
 #include <memory>
@@ -138,6 +139,12 @@ private slots:
     void calendarClamp_data();
     void calendarClamp();
     void fitsThePageArea();
+    void driftShown_data();
+    void driftShown();
+    void driftFollowsTheSeasonRead();
+    void driftKeptOrCleared_data();
+    void driftKeptOrCleared();
+    void driftOfYearsFitsThePage();
 };
 
 void TstTimePage::controlTexts_data() {
@@ -650,6 +657,141 @@ void TstTimePage::fitsThePageArea() {
         QVERIFY2(control->height() >= control->minimumSizeHint().height(),
                  qPrintable(control->objectName()));
     }
+}
+
+namespace {
+
+// Noon of a summer's day in Berlin: the PC's local time is an hour ahead of its standard time.
+const QDateTime BerlinSummerNoon(QDate(2024, 7, 15), QTime(12, 0), QTimeZone("Europe/Berlin"));
+
+QLabel* driftLabel(const Bench& bench) {
+    return bench.page->driftLabel_;
+}
+
+// A bench whose PC is at BerlinSummerNoon and whose meter's clock shows `meterTime` that day.
+void startAtBerlinNoon(Bench& bench, const QTime& meterTime) {
+    bench.clock.setLocalStart(BerlinSummerNoon);
+    bench.meter.setClockTime(QDateTime(BerlinSummerNoon.date(), meterTime));
+}
+
+} // namespace
+
+// The meter's clock against the PC's at the reply, under the season rule the page shows: a
+// meter without switching ("Нет") keeps winter time, so in summer it is held against the PC's
+// time less an hour. The sign: "+" the meter is ahead.
+void TstTimePage::driftShown_data() {
+    QTest::addColumn<int>("season"); // the item of ComboBox1 before the read
+    QTest::addColumn<QTime>("meterTime");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no switching, winter time")
+        << 0 << QTime(11, 0) << QStringLiteral("Расхождение 0 с");
+    QTest::newRow("no switching, summer time")
+        << 0 << QTime(12, 0) << QStringLiteral("Расхождение +3600 с, спешит");
+    QTest::newRow("switching, summer time")
+        << 1 << QTime(12, 0) << QStringLiteral("Расхождение 0 с");
+    QTest::newRow("switching, 30 s behind")
+        << 1 << QTime(11, 59, 30) << QStringLiteral("Расхождение \u221230 с, отстаёт");
+    QTest::newRow("switching, 7 s ahead")
+        << 1 << QTime(12, 0, 7) << QStringLiteral("Расхождение +7 с, спешит");
+    // The empty third item writes 2, which the meter takes as switching.
+    QTest::newRow("empty item, summer time")
+        << 2 << QTime(12, 0) << QStringLiteral("Расхождение 0 с");
+}
+
+void TstTimePage::driftShown() {
+    QFETCH(int, season);
+    QFETCH(QTime, meterTime);
+    QFETCH(QString, text);
+    if (!BerlinSummerNoon.timeZone().isValid())
+        QSKIP("no time-zone data on this system");
+    Bench bench;
+    QCOMPARE(driftLabel(bench)->text(), QString());
+    startAtBerlinNoon(bench, meterTime);
+    bench.combo("ComboBox1")->setCurrentIndex(season);
+    bench.page->Button7Click();
+    QCOMPARE(bench.status, Success);
+    QCOMPARE(driftLabel(bench)->text(), text);
+}
+
+// The page-wide read reads the season flag after the clock: the drift then follows the flag read.
+void TstTimePage::driftFollowsTheSeasonRead() {
+    if (!BerlinSummerNoon.timeZone().isValid())
+        QSKIP("no time-zone data on this system");
+    Bench bench;
+    startAtBerlinNoon(bench, QTime(12, 0));
+    bench.meter.setSeasonSwitching(1);
+    const std::vector<PageStep> steps = bench.page->readSteps();
+    QCOMPARE(steps.front().handler, "Button7Click");
+    steps.front().run();
+    QCOMPARE(driftLabel(bench)->text(), QStringLiteral("Расхождение +3600 с, спешит"));
+    for (std::size_t i = 1; i < steps.size(); ++i)
+        steps[i].run();
+    QCOMPARE(bench.commands(), QByteArray::fromHex("212524"));
+    QCOMPARE(bench.combo("ComboBox1")->currentIndex(), 1);
+    QCOMPARE(driftLabel(bench)->text(), QStringLiteral("Расхождение 0 с"));
+    // Choosing "Нет" to write it shows what the drift would be under that rule.
+    bench.combo("ComboBox1")->setCurrentIndex(0);
+    QCOMPARE(driftLabel(bench)->text(), QStringLiteral("Расхождение +3600 с, спешит"));
+}
+
+// A failed exchange leaves the drift with the fields it belongs to; a record without a date, or
+// fields filled by the report, have no drift to show.
+void TstTimePage::driftKeptOrCleared_data() {
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("silent meter") << "silent" << QStringLiteral("Расхождение +5 с, спешит");
+    QTest::newRow("no date") << "no date" << QString();
+    QTest::newRow("the report's record") << "report" << QString();
+}
+
+void TstTimePage::driftKeptOrCleared() {
+    QFETCH(QString, then);
+    QFETCH(QString, text);
+    Bench bench;
+    // PcStart is a local time of the machine in February; the meter switches, so the machine's
+    // zone does not matter.
+    bench.meter.setSeasonSwitching(1);
+    bench.combo("ComboBox1")->setCurrentIndex(1);
+    bench.meter.setClockTime(PcStart.addSecs(5));
+    bench.page->Button7Click();
+    QCOMPARE(driftLabel(bench)->text(), QStringLiteral("Расхождение +5 с, спешит"));
+    if (then == QLatin1String("silent")) {
+        bench.port.setOptions({.fault = VirtualMeterPort::Fault::Silent});
+        bench.page->Button7Click();
+        QCOMPARE(bench.status, NoReply);
+    } else if (then == QLatin1String("no date")) {
+        bench.meter.setRawReply(0x21, bytes("04083000290201"));
+        bench.page->Button7Click();
+        QCOMPARE(bench.status, QStringLiteral("TimeDateError!"));
+    } else {
+        bench.page->showClock(ClockRecord{3, 14, 5, 9, 7, 3, 2001});
+    }
+    QCOMPARE(driftLabel(bench)->text(), text);
+}
+
+// A meter years behind: the number is long, the page still fits its area and shows it whole.
+void TstTimePage::driftOfYearsFitsThePage() {
+    Bench bench;
+    bench.meter.setRawReply(0x21, bytes("03140509070301"));
+    bench.combo("ComboBox1")->setCurrentIndex(1);
+    bench.page->Button7Click();
+    QLabel* label = driftLabel(bench);
+    QVERIFY2(label->text().startsWith(QStringLiteral("Расхождение \u2212")),
+             qPrintable(label->text()));
+    QVERIFY(label->text().endsWith(QStringLiteral(" с, отстаёт")));
+    const QSize area(505, 285);
+    QVERIFY2(bench.page->minimumSizeHint().width() <= area.width() &&
+                 bench.page->minimumSizeHint().height() <= area.height(),
+             qPrintable(QStringLiteral("minimum %1 x %2")
+                            .arg(bench.page->minimumSizeHint().width())
+                            .arg(bench.page->minimumSizeHint().height())));
+    bench.page->resize(area);
+    bench.page->show();
+    QCoreApplication::processEvents();
+    const QRect placed(label->mapTo(bench.page.get(), QPoint(0, 0)), label->size());
+    QVERIFY(QRect(QPoint(0, 0), area).contains(placed));
+    QVERIFY(label->width() >= label->minimumSizeHint().width());
+    QVERIFY(label->height() >= label->heightForWidth(label->width()));
 }
 
 QTEST_MAIN(TstTimePage)

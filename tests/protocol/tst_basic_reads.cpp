@@ -10,12 +10,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QTimeZone>
 
 using namespace orvital;
 
 namespace {
 
-const QDateTime PcStart(QDate(2024, 2, 10), QTime(10, 20, 30)); // a Saturday
+// A Saturday, in a zone without daylight-saving time, so that the clock's drift does not depend
+// on the zone of the machine running the test.
+const QDateTime PcStart(QDate(2024, 2, 10), QTime(10, 20, 30), QTimeZone(3 * 3600));
 
 // A virtual meter at address 0 on a line of 9600 baud without echo, timeout 0.
 struct Bench {
@@ -92,12 +95,14 @@ private slots:
             << "time" << false << QStringList{"Button7Click", "Button32Click", "Button9Click"}
             << QStringList{"21", "25 00", "24 00"}
             << json(R"({"time": "10:20:30", "date": "2024-02-10", "weekday": 6,
-                        "correction": "forbidden", "correction_limit": 0, "season": "none"})");
+                        "correction": "forbidden", "correction_limit": 0, "season": "none",
+                        "drift_s": 0})");
         QTest::newRow("time, set meter")
             << "time" << true << QStringList{"Button7Click", "Button32Click", "Button9Click"}
             << QStringList{"21", "25 00", "24 00"}
             << json(R"({"time": "14:05:09", "date": "2001-03-07", "weekday": 3,
-                        "correction": "allowed", "correction_limit": 30, "season": "auto"})");
+                        "correction": "allowed", "correction_limit": 30, "season": "auto",
+                        "drift_s": -723586521})");
     }
     void stepsReadTheMeter() {
         QFETCH(QString, page);
@@ -178,6 +183,85 @@ private slots:
         QCOMPARE(result.ok, message.isEmpty());
         QCOMPARE(result.message, message);
         QCOMPARE(read, values);
+    }
+
+    // The drift needs the clock and the season flag: the meter's clock against the PC's at the
+    // clock's reply, under the flag the same page read reads last.
+    void driftUnderTheSeasonFlag_data() {
+        QTest::addColumn<QDateTime>("pc");
+        QTest::addColumn<QTime>("meterTime");   // on the PC's date
+        QTest::addColumn<QByteArray>("record"); // answered instead when not empty
+        QTest::addColumn<int>("season");
+        QTest::addColumn<int>("spare"); // requests answered before the meter falls silent
+        QTest::addColumn<QJsonValue>("drift");
+        const QDateTime summer(QDate(2024, 7, 15), QTime(12, 0), QTimeZone("Europe/Berlin"));
+        const QDateTime winter(QDate(2024, 1, 15), QTime(12, 0), QTimeZone("Europe/Berlin"));
+        QTest::newRow("no switching, meter on winter time in summer")
+            << summer << QTime(11, 0) << QByteArray() << 0 << -1 << QJsonValue(0);
+        QTest::newRow("no switching, meter on summer time")
+            << summer << QTime(12, 0) << QByteArray() << 0 << -1 << QJsonValue(3600);
+        QTest::newRow("switching, meter on summer time")
+            << summer << QTime(12, 0) << QByteArray() << 1 << -1 << QJsonValue(0);
+        QTest::newRow("switching, winter, 10 s behind")
+            << winter << QTime(11, 59, 50) << QByteArray() << 2 << -1 << QJsonValue(-10);
+        QTest::newRow("no switching, winter, 7 s ahead")
+            << winter << QTime(12, 0, 7) << QByteArray() << 0 << -1 << QJsonValue(7);
+        // A Sunday's byte on a Monday: the step fails, the drift is still sound.
+        QTest::newRow("wrong day of the week")
+            << summer << QTime() << QByteArray::fromHex("00120000150724") << 1 << -1
+            << QJsonValue(0);
+        QTest::newRow("no date") << summer << QTime() << QByteArray::fromHex("04083000290201") << 1
+                                 << -1 << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("season read failed") << summer << QTime(12, 0) << QByteArray() << 1 << 2
+                                            << QJsonValue(QJsonValue::Undefined);
+    }
+    void driftUnderTheSeasonFlag() {
+        QFETCH(QDateTime, pc);
+        QFETCH(QTime, meterTime);
+        QFETCH(QByteArray, record);
+        QFETCH(int, season);
+        QFETCH(int, spare);
+        QFETCH(QJsonValue, drift);
+        if (!pc.timeZone().isValid())
+            QSKIP("no time-zone data on this system");
+        Bench bench;
+        bench.clock.setLocalStart(pc);
+        if (record.isEmpty())
+            bench.meter.setClockTime(QDateTime(pc.date(), meterTime));
+        else
+            bench.meter.setClockRecordOverride(record);
+        bench.meter.setSeasonSwitching(std::uint8_t(season));
+        if (spare >= 0)
+            bench.port.setOptions(
+                {.fault = VirtualMeterPort::Fault::Silent, .spareRequests = spare});
+        QJsonObject read;
+        for (const ReadStep& step : timeReads())
+            step.run(bench.ctx, read);
+        QCOMPARE(bench.requests(), QStringList({"21", "25 00", "24 00"}));
+        QCOMPARE(read.value(QStringLiteral("drift_s")), drift);
+        QCOMPARE(read.contains(QStringLiteral("season")), spare < 0);
+    }
+
+    // Each page read takes a set of steps of its own: a season read without the clock read
+    // before it gives no drift, nor one from another meter's clock.
+    void noDriftWithoutTheClockRead() {
+        Bench bench;
+        QJsonObject first;
+        const std::vector<ReadStep> steps = timeReads();
+        for (const ReadStep& step : steps)
+            step.run(bench.ctx, first);
+        QVERIFY(first.contains(QStringLiteral("drift_s")));
+        QJsonObject second;
+        QVERIFY(timeReads().back().run(bench.ctx, second).ok);
+        QVERIFY(second.contains(QStringLiteral("season")));
+        QVERIFY(!second.contains(QStringLiteral("drift_s")));
+        // The same set again, with the clock read failing this time.
+        bench.port.setOptions({.fault = VirtualMeterPort::Fault::Silent, .faultOnce = true});
+        QJsonObject third;
+        for (const ReadStep& step : steps)
+            step.run(bench.ctx, third);
+        QVERIFY(third.contains(QStringLiteral("season")));
+        QVERIFY(!third.contains(QStringLiteral("drift_s")));
     }
 
     void settingsNamed_data() {

@@ -9,6 +9,7 @@
 #include "support/line_bytes.h"
 
 #include <QTest>
+#include <QTimeZone>
 
 #include <functional>
 
@@ -43,6 +44,12 @@ const Operation Operations[] = {
     [](MeterLink& link) { return readCorrectionLimit(link); },
     [](MeterLink& link) { return writeCorrectionLimit(link, CorrectionLimit::fromNumber(31)); },
 };
+
+// The PC's local time in a zone: an IANA name, or "" for a zone at +03:00 without daylight-saving
+// time (as Moscow keeps it).
+QDateTime pcTime(const QByteArray& zone, QDate date, QTime time) {
+    return QDateTime(date, time, zone.isEmpty() ? QTimeZone(3 * 3600) : QTimeZone(zone));
+}
 
 } // namespace
 
@@ -192,6 +199,71 @@ private slots:
         QFETCH(int, number);
         QVERIFY_THROWS_EXCEPTION(RangeError, SeasonSwitching::fromNumber(number));
         QVERIFY_THROWS_EXCEPTION(RangeError, CorrectionLimit::fromNumber(number));
+    }
+
+    // The meter against the PC under the season rule: a meter that switches should show the
+    // PC's local time, one that does not the PC's standard time; positive when the meter is ahead.
+    void driftUnderTheSeasonRule_data() {
+        QTest::addColumn<QDateTime>("pc");
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<bool>("automatic");
+        QTest::addColumn<bool>("known");
+        QTest::addColumn<qint64>("drift");
+        const QDate summer(2024, 7, 15); // a Monday, Berlin on summer time
+        const QDate winter(2024, 1, 15); // a Monday, Berlin on standard time
+        const QDateTime berlinSummer = pcTime("Europe/Berlin", summer, QTime(12, 0, 0, 700));
+        const QDateTime berlinWinter = pcTime("Europe/Berlin", winter, QTime(12, 0));
+        QTest::newRow("no switching, meter on winter time in summer")
+            << berlinSummer << QByteArray::fromHex("01110000150724") << false << true << qint64(0);
+        QTest::newRow("no switching, meter on summer time")
+            << berlinSummer << QByteArray::fromHex("01120000150724") << false << true
+            << qint64(3600);
+        QTest::newRow("switching, meter on summer time")
+            << berlinSummer << QByteArray::fromHex("01120000150724") << true << true << qint64(0);
+        QTest::newRow("switching, meter still on winter time")
+            << berlinSummer << QByteArray::fromHex("01110000150724") << true << true
+            << qint64(-3600);
+        // The PC's milliseconds (.700) are dropped.
+        QTest::newRow("meter 5 s ahead")
+            << berlinSummer << QByteArray::fromHex("01120005150724") << true << true << qint64(5);
+        QTest::newRow("meter 2 s behind")
+            << berlinSummer << QByteArray::fromHex("01115958150724") << true << true << qint64(-2);
+        QTest::newRow("no switching, winter")
+            << berlinWinter << QByteArray::fromHex("01120000150124") << false << true << qint64(0);
+        QTest::newRow("switching, winter")
+            << berlinWinter << QByteArray::fromHex("01120000150124") << true << true << qint64(0);
+        QTest::newRow("winter time across midnight")
+            << pcTime("Europe/Berlin", summer.addDays(1), QTime(0, 30))
+            << QByteArray::fromHex("01233000150724") << false << true << qint64(0);
+        QTest::newRow("southern summer, no switching")
+            << pcTime("Australia/Sydney", winter, QTime(12, 0))
+            << QByteArray::fromHex("01110000150124") << false << true << qint64(0);
+        QTest::newRow("zone without summer time, no switching")
+            << pcTime("", summer, QTime(12, 0)) << QByteArray::fromHex("01120000150724") << false
+            << true << qint64(0);
+        QTest::newRow("zone without summer time, switching")
+            << pcTime("", summer, QTime(12, 0)) << QByteArray::fromHex("01120000150724") << true
+            << true << qint64(0);
+        QTest::newRow("years behind") << berlinWinter << QByteArray::fromHex("03140509070301")
+                                      << false << true << qint64(-721346091);
+        QTest::newRow("29 February 2001")
+            << berlinWinter << QByteArray::fromHex("04083000290201") << false << false << qint64(0);
+        QTest::newRow("hour 25") << berlinWinter << QByteArray::fromHex("01250000150124") << true
+                                 << false << qint64(0);
+    }
+    void driftUnderTheSeasonRule() {
+        QFETCH(QDateTime, pc);
+        QFETCH(QByteArray, record);
+        QFETCH(bool, automatic);
+        QFETCH(bool, known);
+        QFETCH(qint64, drift);
+        if (!pc.timeZone().isValid())
+            QSKIP("no time-zone data on this system");
+        const std::optional<qint64> found =
+            ClockDrift::of(ClockRecord::decode(okReply(record)), automatic, pc);
+        QCOMPARE(found.has_value(), known);
+        if (known)
+            QCOMPARE(*found, drift);
     }
 
     void framesOnTheLine_data() {
