@@ -348,6 +348,8 @@ struct PageEnv {
         link.setCancelled(false);
         status.clear();
         dialogs.boxes.clear();
+        dialogs.questions.clear();
+        dialogs.confirmAnswers.clear();
         dialogs.fileCalls.clear();
         dialogs.fileAnswers.clear();
         dialogs.progressLogs.clear();

@@ -86,8 +86,9 @@ private slots:
         QTest::addColumn<QStringList>("dropped");
         // The time page reads the clock, the correction limit, the season flag.
         QTest::newRow("clock lost")
-            << "time" << 0 << true << QStringList{"time", "date", "weekday"};
-        QTest::newRow("season flag lost") << "time" << 2 << true << QStringList{"season"};
+            << "time" << 0 << true << QStringList{"time", "date", "weekday", "drift_s"};
+        QTest::newRow("season flag lost")
+            << "time" << 2 << true << QStringList{"season", "drift_s"};
         // Pulse output, power limit, mode, per-tariff limits, relay (type 513).
         QTest::newRow("power limit lost")
             << "limits" << 1 << true << QStringList{"power_limit_digits", "power_limit_kw"};
