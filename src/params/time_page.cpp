@@ -93,7 +93,7 @@ void TimePage::buildControls() {
     // Filled by a clock read; a line high from the start, so nothing moves when it is. It has no
     // form name: it holds no value of the meter but a comparison with the PC's clock at the
     // moment of the read, which the page's named controls (what the meter holds) leave out.
-    driftLabel_ = new QLabel(GroupBox4);
+    driftLabel_ = new QLabel(this);
     driftLabel_->setMinimumHeight(driftLabel_->fontMetrics().height());
     driftLabel_->setToolTip(QStringLiteral(
         "Время счётчика минус время компьютера в момент ответа: «+» — счётчик спешит, "
@@ -174,7 +174,7 @@ void TimePage::layOutControls() {
     fields->addWidget(SpinEdit5, 4, 0);
     fields->addWidget(SpinEdit4, 4, 1);
     fields->addWidget(SpinEdit3, 4, 2);
-    fields->addWidget(driftLabel_, 5, 0, 1, 3);
+    fields->setRowMinimumHeight(5, 6);
 
     auto* date = new QGridLayout;
     date->setHorizontalSpacing(6);
@@ -205,6 +205,10 @@ void TimePage::layOutControls() {
     auto* bottomRow = new QHBoxLayout;
     bottomRow->addWidget(GroupBox3);
     bottomRow->addWidget(GroupBox11);
+    // The drift stands in the free room beside "Сезонное время", which it depends on: a long
+    // text never widens the clock column.
+    bottomRow->addSpacing(12);
+    bottomRow->addWidget(driftLabel_, 0, Qt::AlignVCenter);
     bottomRow->addStretch();
 
     auto* page = new QVBoxLayout(this);
@@ -258,11 +262,16 @@ void TimePage::showDrift() {
     }
     // The sign says it as well as the word: "+" the meter is ahead of the PC, a true minus sign
     // (a hyphen reads as a dash beside the digits) behind it.
-    const QString seconds = QString::number(std::abs(*drift));
+    // A day or more is said in whole days: a clock that far off needs setting whatever the
+    // seconds, and a number of years in seconds would widen the clock column beyond the page.
+    constexpr long long SecondsPerDay = 86400;
+    const long long off = std::abs(static_cast<long long>(*drift));
+    const QString amount = off < SecondsPerDay ? QStringLiteral("%1 с").arg(off)
+                                               : QStringLiteral("%1 сут").arg(off / SecondsPerDay);
     if (*drift > 0)
-        driftLabel_->setText(QStringLiteral("Расхождение +%1 с, спешит").arg(seconds));
+        driftLabel_->setText(QStringLiteral("Расхождение +%1, спешит").arg(amount));
     else if (*drift < 0)
-        driftLabel_->setText(QStringLiteral("Расхождение \u2212%1 с, отстаёт").arg(seconds));
+        driftLabel_->setText(QStringLiteral("Расхождение \u2212%1, отстаёт").arg(amount));
     else
         driftLabel_->setText(QStringLiteral("Расхождение 0 с"));
 }

@@ -778,7 +778,7 @@ void TstTimePage::driftOfYearsFitsThePage() {
     QLabel* label = driftLabel(bench);
     QVERIFY2(label->text().startsWith(QStringLiteral("Расхождение \u2212")),
              qPrintable(label->text()));
-    QVERIFY(label->text().endsWith(QStringLiteral(" с, отстаёт")));
+    QVERIFY2(label->text().endsWith(QStringLiteral(" сут, отстаёт")), qPrintable(label->text()));
     const QSize area(505, 285);
     QVERIFY2(bench.page->minimumSizeHint().width() <= area.width() &&
                  bench.page->minimumSizeHint().height() <= area.height(),
