@@ -407,6 +407,8 @@ void TMainForm::buildPages() {
         portSelectionKnown_ = true;
         guarded([this] { TabSheet7->ComboBox4Change(); });
     });
+    connect(TabSheet7, &ConnectionPage::meterTypeChosen, this,
+            [this](int meterType) { switchMeterType(meterType); });
 }
 
 void TMainForm::buildStatusBar() {
@@ -497,6 +499,20 @@ void TMainForm::applyMeterType() {
     for (MeterPage* page : pages_)
         if (page)
             page->applyMeterType();
+}
+
+void TMainForm::switchMeterType(int meterType) {
+    const bool stored = guarded([this, meterType] {
+        SettingsFile(
+            QDir(ctx_.programFolder).filePath(QString::fromLatin1(SettingsFile::DefaultName)))
+            .writeMeterType(meterType);
+    });
+    if (stored) {
+        MeterType = meterType;
+        pageContext_.meterType = meterType;
+    }
+    // Also after a failed write: the selector goes back to the type still in force.
+    applyMeterType();
 }
 
 bool TMainForm::echoTicked() const {

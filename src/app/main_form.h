@@ -117,6 +117,9 @@ private:
     void connectSessionEnd();
     void FormCreate();
     void applyMeterType();
+    // The type chosen on "Связь": stored in the settings file, then applied as a start-up
+    // applies it; a file that cannot be written says so and keeps the type as it was.
+    void switchMeterType(int meterType);
     void readPortSettings();
     // Runs a page-wide read or write and tells in panel 1 what it did.
     void runSteps(const std::vector<PageStep>& steps, RunOutcome::Kind kind);

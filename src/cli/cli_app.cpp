@@ -1,5 +1,6 @@
 #include "cli/cli_app.h"
 
+#include "base/data_folder.h"
 #include "base/error.h"
 #include "cli/address_list.h"
 #include "cli/file_writes.h"
@@ -23,6 +24,7 @@
 #include "sim/virtual_meter.h"
 #include "sim/virtual_meter_port.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -131,7 +133,8 @@ const char* const CommonOptionsHelp =
     "                        38400, 57600\n"
     "  --timeout N           «Тайм-аут», 0…255 (по умолчанию 0)\n"
     "  --echo                «Эхо»\n"
-    "  --meter-type 512|513  «Тип счётчика» (по умолчанию 513)\n"
+    "  --meter-type 512|513  «Тип счётчика»; без него тип окна: ключ «Тип счётчика»\n"
+    "                        файла Nastr.txt в папке данных окна (513, когда его нет)\n"
     "  --address СПИСОК      «Текущий адрес»: адреса и диапазоны через запятую, как их\n"
     "                        принимает поле адреса: 5; 1-20,25; $1A. Чтение, report и\n"
     "                        export-profile без него обращаются по адресу 0; команды\n"
@@ -207,6 +210,7 @@ struct Options {
     bool echoGiven = false;
     bool fast = false;
     int meterType = SettingsFile::DefaultMeterType;
+    bool meterTypeGiven = false;
     QStringList addresses{QStringLiteral("0")};
     bool addressGiven = false;
     QString trace;
@@ -261,6 +265,21 @@ std::optional<VirtualLine> parseVirtualLine(const QString& name) {
         if (!line.meters.contains(a))
             throw UsageError{u8("--port %1: молчащего счётчика %2 нет на линии").arg(name).arg(a)};
     return line;
+}
+
+// The type the window works with: the key of "Nastr.txt" in the window's data folder, which the
+// window reads at start-up and its selector on "Связь" writes. A missing or unreadable file is
+// the window's default too.
+int windowMeterType() {
+    const QString dataFolder = chooseDataFolder(
+        QDir(QCoreApplication::applicationDirPath()).absolutePath(), userDataFolder());
+    try {
+        return SettingsFile(
+                   QDir(dataFolder).filePath(QString::fromLatin1(SettingsFile::DefaultName)))
+            .readMeterType();
+    } catch (const std::exception&) {
+        return SettingsFile::DefaultMeterType;
+    }
 }
 
 Options parseOptions(const QStringList& arguments) {
@@ -325,6 +344,7 @@ Options parseOptions(const QStringList& arguments) {
             options.timeout = integerOption(name, *value, 0, 255);
         } else if (name == QLatin1String("meter-type")) {
             options.meterType = integerOption(name, *value, 0, 100000);
+            options.meterTypeGiven = true;
             if (options.meterType != 512 && options.meterType != 513)
                 throw UsageError{
                     u8("--meter-type: тип счётчика 512 или 513, а не «%1»").arg(*value)};
@@ -349,6 +369,8 @@ Options parseOptions(const QStringList& arguments) {
             options.ifDriftOver = integerOption(name, *value, 0, std::numeric_limits<int>::max());
         }
     }
+    if (!options.meterTypeGiven)
+        options.meterType = windowMeterType();
     return options;
 }
 

@@ -76,6 +76,13 @@ int SettingsFile::readMeterType() const {
     return stored == 513 ? 513 : 512;
 }
 
+void SettingsFile::writeMeterType(int meterType) const {
+    const Key& key = Keys[0];
+    IniFile::Batch batch(path_);
+    batch.writeInteger(text(key.section), text(key.key), meterType);
+    batch.commit();
+}
+
 bool SettingsFile::holds(const char* section, const char* key) const {
     // No value a file can hold reads back as a line break: IniFile writes them as blanks.
     const QString absent = QStringLiteral("\n");

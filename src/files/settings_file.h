@@ -31,6 +31,10 @@ public:
     void createIfMissing() const;
     // 513 selects the type 513; any other number the type 512 (reported as 512).
     int readMeterType() const;
+    // Stores the type under its key, every other line of the file kept as it was; a new file
+    // holds only that key. Raises "Unable to write to <path>" when the file cannot be written,
+    // and the file is then left as it was.
+    void writeMeterType(int meterType) const;
     // True when the file has the key in its section, whatever the value.
     bool holds(const char* section, const char* key) const;
 

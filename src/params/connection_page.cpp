@@ -137,13 +137,21 @@ ConnectionPage::ConnectionPage(PageContext& ctx, QWidget* parent) : MeterPage(ct
     CheckBox16->setObjectName(QStringLiteral("CheckBox16"));
     CheckBox16->setToolTip(QStringLiteral("Галочка должна отсутствовать при обмене по IrDA"));
 
+    MeterTypeBox = new QComboBox(GroupBox7);
+    MeterTypeBox->setObjectName(QStringLiteral("MeterTypeBox"));
+    MeterTypeBox->addItems({QStringLiteral("512"), QStringLiteral("513")});
+    MeterTypeBox->setToolTip(QStringLiteral("Тип счётчика: от него зависят группы страниц "
+                                            "«Импульсный выход и лимиты» и «Циклическая "
+                                            "индикация» и то, что читается и записывается"));
+
     auto* form = new QFormLayout(GroupBox7);
     form->addRow(QStringLiteral("Номер порта"), ComboBox3);
     form->addRow(QStringLiteral("Скорость обмена"), ComboBox4);
     form->addRow(QStringLiteral("Тайм-аут"), SpinEdit14);
     form->addRow(QString(), CheckBox16);
+    form->addRow(QStringLiteral("Тип счётчика"), MeterTypeBox);
     for (auto* w : {static_cast<QWidget*>(ComboBox3), static_cast<QWidget*>(ComboBox4),
-                    static_cast<QWidget*>(SpinEdit14)})
+                    static_cast<QWidget*>(SpinEdit14), static_cast<QWidget*>(MeterTypeBox)})
         w->setFixedWidth(120);
 
     auto* layout = new QVBoxLayout(this);
@@ -162,6 +170,18 @@ ConnectionPage::ConnectionPage(PageContext& ctx, QWidget* parent) : MeterPage(ct
     connect(ComboBox3->lineEdit(), &QLineEdit::editingFinished, this,
             &ConnectionPage::portNameEntered);
     connect(ComboBox4, &QComboBox::activated, this, [this] { emit speedChosen(); });
+    // Only the operator's choice asks for a switch; the same type again asks nothing.
+    connect(MeterTypeBox, &QComboBox::activated, this, [this](int index) {
+        const int chosen = index == 1 ? 513 : 512;
+        if (chosen != ctx_.meterType)
+            emit meterTypeChosen(chosen);
+    });
+    applyMeterType();
+}
+
+void ConnectionPage::applyMeterType() {
+    const QSignalBlocker block(MeterTypeBox);
+    MeterTypeBox->setCurrentIndex(ctx_.meterType == 513 ? 1 : 0);
 }
 
 ConnectionPage::~ConnectionPage() = default;

@@ -54,12 +54,17 @@ public:
 
     std::vector<PageStep> readSteps() override;
     std::vector<PageStep> writeSteps() override;
+    // Shows the window's type in the selector, without asking for a switch.
+    void applyMeterType() override;
 
     QGroupBox* GroupBox7;
     PortSelector* ComboBox3; // port (editable: any device name may be typed)
     QComboBox* ComboBox4;    // speed
     SpinEdit* SpinEdit14;    // timeout 0..255
     QCheckBox* CheckBox16;   // echo
+    // "Тип счётчика": the items "512" and "513"; shows the window's type, and choosing the other
+    // one asks the window to switch (meterTypeChosen).
+    QComboBox* MeterTypeBox;
 
     // Position of the line speed in use in the speed list.
     int SpeedIndex = -1;
@@ -97,6 +102,8 @@ signals:
     // field): the port is to be opened under the selector's text.
     void portTextEdited();
     void speedChosen();
+    // The operator chose a type other than the window's: 512 or 513.
+    void meterTypeChosen(int meterType);
 
 private:
     void applySelectedSpeed();

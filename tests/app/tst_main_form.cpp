@@ -238,6 +238,82 @@ private slots:
         QCOMPARE(form.windowTitle(), QStringLiteral("Конфигуратор счётчика Орвиталь %1").arg(type));
     }
 
+    // The type chosen on "Связь" takes effect at once, as at the next start: the caption, the
+    // groups of the pulse-output and display pages, the page-wide read of page 6, and the key
+    // of "Nastr.txt" that the next start reads.
+    void meterTypeSwitchedWithoutRestart_data() {
+        QTest::addColumn<int>("startType");
+        QTest::addColumn<QList<int>>("choices");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QStringList>("commands"); // of the page-wide read of page 6
+        const QStringList read512{"2d", "22", "23", "68"};
+        const QStringList read513{"2d", "22", "68", "6e", "6d"};
+        QTest::newRow("513 to 512") << 513 << QList<int>{512} << 512 << read512;
+        QTest::newRow("512 to 513") << 512 << QList<int>{513} << 513 << read513;
+        QTest::newRow("513 to 512 and back") << 513 << QList<int>{512, 513} << 513 << read513;
+    }
+    void meterTypeSwitchedWithoutRestart() {
+        QFETCH(int, startType);
+        QFETCH(QList<int>, choices);
+        QFETCH(int, type);
+        QFETCH(QStringList, commands);
+        Window w;
+        const QByteArray keyLine = cp1251::encode(QStringLiteral("Тип счётчика="));
+        const QByteArray otherLines =
+            cp1251::encode(QStringLiteral("[Управление тарифами]\r\nКоличество тарифов=3\r\n"));
+        const QByteArray section = cp1251::encode(QStringLiteral("[Настройки программы]\r\n"));
+        w.writeFile(QStringLiteral("Nastr.txt"),
+                    section + keyLine + QByteArray::number(startType) + "\r\n" + otherLines);
+        auto& form = w.start();
+        QComboBox* selector = form.TabSheet7->MeterTypeBox;
+        QCOMPARE(selector->currentText(), QString::number(startType));
+        for (int choice : choices) {
+            const int item = selector->findText(QString::number(choice));
+            selector->setCurrentIndex(item);
+            emit selector->activated(item);
+        }
+        QCOMPARE(w.errors(), QStringList());
+        QCOMPARE(form.MeterType, type);
+        QCOMPARE(selector->currentText(), QString::number(type));
+        QCOMPARE(form.windowTitle(), QStringLiteral("Конфигуратор счётчика Орвиталь %1").arg(type));
+        QCOMPARE(w.readFile(QStringLiteral("Nastr.txt")),
+                 section + keyLine + QByteArray::number(type) + "\r\n" + otherLines);
+        const bool is513 = type == 513;
+        QCOMPARE(!control<QWidget>(w, "GroupBox36")->isHidden(), is513);
+        QCOMPARE(!control<QWidget>(w, "RadioGroup1")->isHidden(), is513);
+        QCOMPARE(!control<QWidget>(w, "GroupBox13")->isHidden(), !is513);
+        QCOMPARE(!control<QWidget>(w, "CheckBox35")->isHidden(), is513);
+
+        w.meter.clearRequests();
+        w.showPage(6);
+        form.BitBtn1Click();
+        QStringList sent;
+        for (const QString& request : w.requests())
+            sent << request.section(QLatin1Char(' '), 4, 4);
+        QCOMPARE(sent, commands);
+    }
+
+    // A settings file that cannot be written keeps the type in force, and says so.
+    void meterTypeKeptWhenTheFileCannotBeWritten() {
+        Window w;
+        auto& form = w.start();
+        const QString path = w.path(QStringLiteral("Nastr.txt"));
+        const QByteArray before = w.readFile(QStringLiteral("Nastr.txt"));
+        QVERIFY(before.contains(cp1251::encode(QStringLiteral("Тип счётчика=513"))));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup |
+                                                QFile::ReadOther));
+        QComboBox* selector = form.TabSheet7->MeterTypeBox;
+        selector->setCurrentIndex(0);
+        emit selector->activated(0);
+        QCOMPARE(w.errors(), QStringList{QStringLiteral("Unable to write to ") +
+                                         QDir::toNativeSeparators(path)});
+        QCOMPARE(form.MeterType, 513);
+        QCOMPARE(selector->currentText(), QStringLiteral("513"));
+        QCOMPARE(form.windowTitle(), QStringLiteral("Конфигуратор счётчика Орвиталь 513"));
+        QVERIFY(control<QWidget>(w, "GroupBox13")->isHidden());
+        QCOMPARE(w.readFile(QStringLiteral("Nastr.txt")), before);
+    }
+
     void headerButtonsFollowThePage_data() {
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("enabled"); // read, write, load, save

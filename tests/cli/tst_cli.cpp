@@ -1,6 +1,7 @@
 // orvital-cli run as the technician runs it: a process with arguments, output on stdout, messages
 // on stderr, an exit code. What it prints and writes is checked against the window working on a
 // virtual meter in the same state.
+#include "base/cp1251.h"
 #include "base/ini_file.h"
 #include "base/line_file.h"
 #include "cli/cli_window.h"
@@ -1055,6 +1056,57 @@ private slots:
         const Result help = cli.run({"set-time", "--help"});
         QVERIFY(help.out.contains(QStringLiteral("set-time [--if-drift-over N]")));
         QVERIFY(help.out.contains(QStringLiteral("зимним")));
+    }
+
+    // Without --meter-type the command line works with the window's type: the key of
+    // "Nastr.txt" in the data folder, here the folder of a copy of the program; --meter-type
+    // wins over it.
+    void meterTypeFromTheWindowsSettingsFile_data() {
+        QTest::addColumn<QByteArray>("stored"); // null: no "Nastr.txt"
+        QTest::addColumn<QStringList>("option");
+        QTest::addColumn<QStringList>("requests");
+        const QStringList read512{"2d", "22", "23", "68"};
+        const QStringList read513{"2d", "22", "68", "6e 00", "6d"};
+        QTest::newRow("512 in the file") << QByteArray("512") << QStringList() << read512;
+        QTest::newRow("513 in the file") << QByteArray("513") << QStringList() << read513;
+        QTest::newRow("no file") << QByteArray() << QStringList() << read513;
+        QTest::newRow("option over 512")
+            << QByteArray("512") << QStringList{"--meter-type", "513"} << read513;
+        QTest::newRow("option over 513")
+            << QByteArray("513") << QStringList{"--meter-type", "512"} << read512;
+    }
+    void meterTypeFromTheWindowsSettingsFile() {
+        QFETCH(QByteArray, stored);
+        QFETCH(QStringList, option);
+        QFETCH(QStringList, requests);
+        QTemporaryDir programFolder;
+        QTemporaryDir config;
+        const QDir folder(programFolder.path());
+        const QString program = folder.filePath(QFileInfo(QStringLiteral(ORVITAL_CLI)).fileName());
+        QVERIFY(QFile::copy(QStringLiteral(ORVITAL_CLI), program));
+        if (!stored.isNull()) {
+            QFile settings(folder.filePath(QStringLiteral("Nastr.txt")));
+            QVERIFY(settings.open(QIODevice::WriteOnly));
+            settings.write(
+                cp1251::encode(QStringLiteral("[Настройки программы]\r\nТип счётчика=")) + stored +
+                "\r\n");
+        }
+        const QString trace = folder.filePath(QStringLiteral("trace.txt"));
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        useConfigFolder(env, config.path());
+        process.setProcessEnvironment(env);
+        process.start(program,
+                      QStringList{"read", "limits", "--port", Instant, "--trace", trace} + option);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(requestBodies(trace), requests);
+        // The command line only reads the window's file.
+        QCOMPARE(QFileInfo::exists(folder.filePath(QStringLiteral("Nastr.txt"))), !stored.isNull());
+
+        const Result help = Cli().run({"--help"});
+        QVERIFY2(help.out.contains(QStringLiteral("без него тип окна: ключ «Тип счётчика»")),
+                 qPrintable(help.out));
     }
 
     void portsEndWithTheVirtualMeter() {

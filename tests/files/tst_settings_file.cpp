@@ -238,6 +238,52 @@ private slots:
         QCOMPARE(test::entries(b.folder()), QStringList());
     }
 
+    // The window's type selector: the one key replaced in place, every other line as it was
+    // (also lines the program does not know), the section made when missing.
+    void meterTypeWrittenInPlace_data() {
+        QTest::addColumn<QByteArray>("before"); // null: no file
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QByteArray>("after");
+        QByteArray to512 = cp(NewFile);
+        to512.replace(cp("Тип счётчика=513"), cp("Тип счётчика=512"));
+        QTest::newRow("new file, 513 -> 512") << cp(NewFile) << 512 << to512;
+        QTest::newRow("512 -> 513") << to512 << 513 << cp(NewFile);
+        const QByteArray noted = cp("; записи наладчика\r\n[Настройки программы]\r\n"
+                                    "Тип счётчика=7\r\nПрочее=x\r\n[Управление тарифами]\r\n"
+                                    "Количество тарифов=3\r\n");
+        QByteArray noted513 = noted;
+        noted513.replace(cp("Тип счётчика=7"), cp("Тип счётчика=513"));
+        QTest::newRow("other lines kept") << noted << 513 << noted513;
+        QTest::newRow("section missing")
+            << cp("[Управление тарифами]\r\nКоличество тарифов=2\r\n") << 512
+            << cp("[Управление тарифами]\r\nКоличество тарифов=2\r\n"
+                  "[Настройки программы]\r\nТип счётчика=512\r\n");
+        QTest::newRow("no file") << QByteArray() << 512
+                                 << cp("[Настройки программы]\r\nТип счётчика=512\r\n");
+    }
+    void meterTypeWrittenInPlace() {
+        QFETCH(QByteArray, before);
+        QFETCH(int, type);
+        QFETCH(QByteArray, after);
+        Bench b;
+        if (!before.isNull())
+            putFile(b.path(), before);
+        const SettingsFile file(b.path());
+        file.writeMeterType(type);
+        QCOMPARE(fileBytes(b.path()), after);
+        QCOMPARE(file.readMeterType(), type);
+    }
+
+    void readOnlyFileKeepsTheMeterType() {
+        Bench b;
+        putFile(b.path(), cp(NewFile));
+        QVERIFY(QFile::setPermissions(b.path(), QFile::ReadOwner | QFile::ReadUser |
+                                                    QFile::ReadGroup | QFile::ReadOther));
+        QCOMPARE(test::fileErrorOf([&] { SettingsFile(b.path()).writeMeterType(512); }),
+                 QStringLiteral("Unable to write to ") + QDir::toNativeSeparators(b.path()));
+        QCOMPARE(fileBytes(b.path()), cp(NewFile));
+    }
+
     void readOnlyFileRefusesTheSave() {
         Bench b;
         const QString chosen = b.path();

@@ -13,6 +13,7 @@
 
 #include <QAbstractItemView>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
@@ -294,6 +295,40 @@ private slots:
         QCOMPARE(next.port.opened, QStringList({chosen}));
         QVERIFY(next.port.isOpen());
         QCOMPARE(next.page->ComboBox3->toolTip(), chosen);
+    }
+
+    // "Тип счётчика" shows the window's type; only the operator choosing the other one asks for
+    // a switch, and the window showing its type asks nothing.
+    void meterTypeSelector_data() {
+        QTest::addColumn<int>("windowType");
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QList<int>>("asked");
+        QTest::newRow("513, 512 chosen") << 513 << 0 << QList<int>{512};
+        QTest::newRow("512, 513 chosen") << 512 << 1 << QList<int>{513};
+        QTest::newRow("513, 513 again") << 513 << 1 << QList<int>{};
+        QTest::newRow("512, 512 again") << 512 << 0 << QList<int>{};
+    }
+    void meterTypeSelector() {
+        QFETCH(int, windowType);
+        QFETCH(int, item);
+        QFETCH(QList<int>, asked);
+        Bench b;
+        QComboBox* selector = b.page->MeterTypeBox;
+        QCOMPARE(selector->count(), 2);
+        QCOMPARE(selector->itemText(0), QStringLiteral("512"));
+        QCOMPARE(selector->itemText(1), QStringLiteral("513"));
+        QSignalSpy spy(b.page.get(), &ConnectionPage::meterTypeChosen);
+        b.ctx.meterType = windowType;
+        b.page->applyMeterType();
+        QCOMPARE(selector->currentText(), QString::number(windowType));
+        QCOMPARE(spy.count(), 0);
+        selector->setCurrentIndex(item);
+        emit selector->activated(item);
+        QList<int> got;
+        for (const QList<QVariant>& signal : spy)
+            got << signal.at(0).toInt();
+        QCOMPARE(got, asked);
+        QVERIFY(b.port.opened.isEmpty());
     }
 
     // A stored index outside the standard items, with no name kept, leaves the selector blank,
