@@ -36,8 +36,8 @@ public:
 
     virtual std::vector<PageStep> readSteps() { return {}; }
     virtual std::vector<PageStep> writeSteps() { return {}; }
-    // Shows and hides what the meter type decides (ctx().meterType); run once at start-up,
-    // after the meter type is read.
+    // Shows and hides what the meter type decides (ctx().meterType); run at start-up, after
+    // the meter type is read, and again whenever the operator switches the type.
     virtual void applyMeterType() {}
 
     PageContext& ctx() const { return ctx_; }
