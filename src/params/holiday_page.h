@@ -1,7 +1,7 @@
 #pragma once
 
-#include "protocol/holiday_list.h"
 #include "params/meter_page.h"
+#include "protocol/holiday_list.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "protocol/journal_model.h"
 #include "params/meter_page.h"
+#include "protocol/journal_model.h"
 
 #include <QWidget>
 

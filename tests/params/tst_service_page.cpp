@@ -1,5 +1,5 @@
-#include "protocol/journal_model.h"
 #include "params/service_page.h"
+#include "protocol/journal_model.h"
 #include "support/line_bytes.h"
 #include "support/page_area.h"
 #include "support/page_bench.h"
