@@ -5,6 +5,7 @@
 #include "link/meter_link.h"
 #include "link/test_clock.h"
 #include "protocol/addresses.h"
+#include "support/fake_line.h"
 #include "support/line_bytes.h"
 
 #include <QTest>
@@ -13,32 +14,15 @@
 #include <limits>
 
 using namespace orvital;
+using test::bytesOf;
+using test::okReply;
 
 using test::withCrc;
 
 namespace {
 
-Reply okReply(const QByteArray& data) {
-    return Reply(Verdict::Ok,
-                 std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data.data()),
-                                               std::size_t(data.size())));
-}
-
-template <std::size_t N> QByteArray bytesOf(const std::array<std::uint8_t, N>& bytes) {
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(N));
-}
-
 // A link to the meter of the address field's text, on a port the test answers.
-struct Line {
-    TestClock clock;
-    test::FakePort port{clock};
-    MeterLink link{port, clock};
-
-    explicit Line(const QString& address) {
-        port.open({});
-        link.setWiring({[address] { return address; }, {}, {}, {}, {}});
-    }
-};
+using Line = test::FakeLine;
 
 using Operation = std::function<Reply(MeterLink&)>;
 

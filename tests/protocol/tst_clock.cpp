@@ -6,6 +6,7 @@
 #include "link/meter_link.h"
 #include "link/test_clock.h"
 #include "protocol/clock.h"
+#include "support/fake_line.h"
 #include "support/line_bytes.h"
 
 #include <QTest>
@@ -14,20 +15,12 @@
 #include <functional>
 
 using namespace orvital;
+using test::bytesOf;
+using test::okReply;
 
 using test::withCrc;
 
 namespace {
-
-Reply okReply(const QByteArray& data) {
-    return Reply(Verdict::Ok,
-                 std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data.data()),
-                                               std::size_t(data.size())));
-}
-
-template <std::size_t N> QByteArray bytesOf(const std::array<std::uint8_t, N>& bytes) {
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(N));
-}
 
 ClockRecord record(int weekday, QTime time, QDate date) {
     return {weekday,    time.hour(),  time.minute(), time.second(),

@@ -6,6 +6,7 @@
 #include "link/meter_link.h"
 #include "link/test_clock.h"
 #include "protocol/display.h"
+#include "support/fake_line.h"
 #include "support/line_bytes.h"
 
 #include <QTest>
@@ -39,19 +40,7 @@ MaskBits bitsOf(const QString& text) {
     return bits;
 }
 
-struct Line {
-    TestClock clock;
-    test::FakePort port{clock};
-    MeterLink link{port, clock};
-
-    Line() {
-        port.open({});
-        link.setWiring({[] { return QStringLiteral("0"); }, {}, {}, {}, {}});
-    }
-    void answer(std::uint8_t command, const QByteArray& data) {
-        port.answerNextWrite(test::requestFrame(command, data));
-    }
-};
+using Line = test::FakeLine;
 
 using Operation = std::function<Reply(MeterLink&)>;
 

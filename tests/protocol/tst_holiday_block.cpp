@@ -6,23 +6,18 @@
 #include "link/meter_link.h"
 #include "link/test_clock.h"
 #include "protocol/holiday_block.h"
+#include "support/fake_line.h"
 #include "support/line_bytes.h"
 
 #include <QTest>
 
 using namespace orvital;
+using test::bytesOf;
+using test::spanOf;
 
 namespace {
 
 using Place = std::optional<HolidayDate>;
-
-QByteArray bytesOf(std::span<const std::uint8_t> bytes) {
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-}
-
-std::span<const std::uint8_t> spanOf(const QByteArray& bytes) {
-    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())};
-}
 
 // A block with these places first and the rest empty.
 HolidayDates datesOf(std::initializer_list<Place> places) {
@@ -33,16 +28,7 @@ HolidayDates datesOf(std::initializer_list<Place> places) {
     return dates;
 }
 
-struct Line {
-    TestClock clock;
-    test::FakePort port{clock};
-    MeterLink link{port, clock};
-
-    Line() {
-        port.open({});
-        link.setWiring({[] { return QStringLiteral("0"); }, {}, {}, {}, {}});
-    }
-};
+using Line = test::FakeLine;
 
 } // namespace
 

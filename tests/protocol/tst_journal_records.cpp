@@ -5,6 +5,7 @@
 #include "link/meter_link.h"
 #include "link/test_clock.h"
 #include "protocol/journal_records.h"
+#include "support/fake_line.h"
 #include "support/line_bytes.h"
 
 #include <QTest>
@@ -12,15 +13,12 @@
 #include <optional>
 
 using namespace orvital;
+using test::spanOf;
 
 namespace {
 
 template <std::size_t N> QByteArray toBytes(const std::array<std::uint8_t, N>& bytes) {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(N));
-}
-
-std::span<const std::uint8_t> spanOf(const QByteArray& bytes) {
-    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())};
 }
 
 QString textOf(const std::optional<QDate>& date) {
@@ -32,16 +30,7 @@ QString textOf(const std::optional<QTime>& time) {
 }
 
 // A link at the given address on a port that answers as the test says.
-struct Line {
-    TestClock clock;
-    test::FakePort port{clock};
-    MeterLink link{port, clock};
-
-    explicit Line(const QString& address = QStringLiteral("0")) {
-        port.open({});
-        link.setWiring({[address] { return address; }, {}, {}, {}, {}});
-    }
-};
+using Line = test::FakeLine;
 
 } // namespace
 

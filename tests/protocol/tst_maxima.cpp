@@ -4,30 +4,19 @@
 #include "link/meter_link.h"
 #include "link/test_clock.h"
 #include "protocol/maxima.h"
+#include "support/fake_line.h"
 #include "support/line_bytes.h"
 
 #include <QTest>
 
 using namespace orvital;
+using test::spanOf;
 
 using test::withCrc;
 
 namespace {
 
-struct Line {
-    TestClock clock;
-    test::FakePort port{clock};
-    MeterLink link{port, clock};
-
-    Line() {
-        port.open({});
-        link.setWiring({[] { return QStringLiteral("0"); }, {}, {}, {}, {}});
-    }
-};
-
-std::span<const std::uint8_t> spanOf(const QByteArray& bytes) {
-    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())};
-}
+using Line = test::FakeLine;
 
 } // namespace
 

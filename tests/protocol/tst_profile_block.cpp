@@ -6,6 +6,7 @@
 #include "link/meter_link.h"
 #include "link/test_clock.h"
 #include "protocol/profile_block.h"
+#include "support/fake_line.h"
 #include "support/line_bytes.h"
 
 #include <QTest>
@@ -18,16 +19,7 @@ template <std::size_t N> QByteArray toBytes(const std::array<std::uint8_t, N>& b
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(N));
 }
 
-struct Line {
-    TestClock clock;
-    test::FakePort port{clock};
-    MeterLink link{port, clock};
-
-    Line() {
-        port.open({});
-        link.setWiring({[] { return QStringLiteral("0"); }, {}, {}, {}, {}});
-    }
-};
+using Line = test::FakeLine;
 
 // A block of eight records with distinct values, all valid.
 QByteArray plainBlockData() {

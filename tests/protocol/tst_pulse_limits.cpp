@@ -6,6 +6,7 @@
 #include "link/meter_link.h"
 #include "link/test_clock.h"
 #include "protocol/pulse_limits.h"
+#include "support/fake_line.h"
 #include "support/line_bytes.h"
 
 #include <QTest>
@@ -30,20 +31,7 @@ std::array<std::uint8_t, 4> record(const QByteArray& bytes) {
 }
 
 // A link to address 0 on a scripted port.
-struct Line {
-    TestClock clock;
-    test::FakePort port{clock};
-    MeterLink link{port, clock};
-
-    Line() {
-        port.open({});
-        link.setWiring({[] { return QStringLiteral("0"); }, {}, {}, {}, {}});
-    }
-    // The reply of the meter at address 0 to the next request: command and data, CRC added.
-    void answer(std::uint8_t command, const QByteArray& data) {
-        port.answerNextWrite(test::requestFrame(command, data));
-    }
-};
+using Line = test::FakeLine;
 
 using Operation = std::function<Reply(MeterLink&)>;
 

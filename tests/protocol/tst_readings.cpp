@@ -6,6 +6,7 @@
 #include "link/test_clock.h"
 #include "protocol/readings.h"
 #include "protocol/tariff_count.h"
+#include "support/fake_line.h"
 #include "support/line_bytes.h"
 
 #include <QTest>
@@ -24,16 +25,7 @@ std::array<std::uint8_t, 4> fourBytes(const QByteArray& hex) {
 }
 
 // A link at address 0 on a scripted port.
-struct Line {
-    TestClock clock;
-    test::FakePort port{clock};
-    MeterLink link{port, clock};
-
-    Line() {
-        port.open({});
-        link.setWiring({[] { return QStringLiteral("0"); }, {}, {}, {}, {}});
-    }
-};
+using Line = test::FakeLine;
 
 } // namespace
 

@@ -6,23 +6,18 @@
 #include "link/meter_link.h"
 #include "link/test_clock.h"
 #include "protocol/schedule_day.h"
+#include "support/fake_line.h"
 #include "support/line_bytes.h"
 
 #include <QTest>
 
 using namespace orvital;
+using test::bytesOf;
+using test::spanOf;
 
 namespace {
 
 using Point = std::optional<ChangePoint>;
-
-QByteArray bytesOf(std::span<const std::uint8_t> bytes) {
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-}
-
-std::span<const std::uint8_t> spanOf(const QByteArray& bytes) {
-    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())};
-}
 
 // A day type with these points first and the rest inactive.
 ScheduleDay dayOf(std::initializer_list<ChangePoint> points) {
@@ -33,16 +28,7 @@ ScheduleDay dayOf(std::initializer_list<ChangePoint> points) {
     return day;
 }
 
-struct Line {
-    TestClock clock;
-    test::FakePort port{clock};
-    MeterLink link{port, clock};
-
-    Line() {
-        port.open({});
-        link.setWiring({[] { return QStringLiteral("0"); }, {}, {}, {}, {}});
-    }
-};
+using Line = test::FakeLine;
 
 } // namespace
 

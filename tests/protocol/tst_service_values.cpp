@@ -6,6 +6,7 @@
 #include "link/test_clock.h"
 #include "protocol/command_catalogue.h"
 #include "protocol/service_values.h"
+#include "support/fake_line.h"
 #include "support/line_bytes.h"
 
 #include <QTest>
@@ -18,16 +19,7 @@ using test::withCrc;
 
 namespace {
 
-struct Line {
-    TestClock clock;
-    test::FakePort port{clock};
-    MeterLink link{port, clock};
-
-    Line() {
-        port.open({});
-        link.setWiring({[] { return QStringLiteral("0"); }, {}, {}, {}, {}});
-    }
-};
+using Line = test::FakeLine;
 
 // The reply of a read whose data starts with the given bytes, zeros after up to the command's
 // reply length, as the read takes it from the line.
